@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/directory/directory_reader.h"
-#include "platform/directory/wildcard.h"
+#include "platform/directory/walk_listing.h"
+#include "platform/path/path.h"
 
 namespace {
 
@@ -13,18 +13,10 @@ namespace {
 constexpr std::size_t kFirstBlockSize = 4 * 1024;
 constexpr std::size_t kLargestBlockSize = 256 * 1024;
 
-bool HasPeriod(std::string_view name) {
-  return std::memchr(name.data(), '.', name.size()) != nullptr;
-}
-
-bool EndsWithSeparator(std::string_view directory) {
-  return !directory.empty() && directory.back() == '/';
-}
-
 void AppendJoined(std::string& list, std::string_view directory, std::string_view name) {
   list.append(directory);
-  if (!EndsWithSeparator(directory)) {
-    list.push_back('/');
+  if (!platform::EndsWithSeparator(directory)) {
+    list.push_back(platform::kPathSeparator);
   }
   list.append(name);
   list.push_back('\0');
@@ -44,8 +36,7 @@ void CDirectoryWalker::Walk(std::string_view directory, std::string_view pattern
   if (directory.empty() || pattern.empty()) {
     return;
   }
-  const platform::WildcardPattern matcher(pattern);
-  platform::DirectoryReader reader;
+  platform::WalkListing listing(pattern);
 
   // Each level is the full paths of its directories, each closed by a zero byte,
   // in the order they are to be searched.
@@ -54,32 +45,26 @@ void CDirectoryWalker::Walk(std::string_view directory, std::string_view pattern
   level.push_back('\0');
   std::string nextLevel;
   std::string current;
+
+  struct Sink : platform::WalkSink {
+    CDirectoryWalker& walker;
+    std::string& current;
+    std::string& nextLevel;
+    Sink(CDirectoryWalker& w, std::string& c, std::string& n)
+        : walker(w), current(c), nextLevel(n) {}
+    void File(std::string_view name) override {
+      walker.AppendResult(current, !platform::EndsWithSeparator(current), name);
+    }
+    void Subdirectory(std::string_view name) override { AppendJoined(nextLevel, current, name); }
+  } sink(*this, current, nextLevel);
+
   while (!level.empty()) {
     for (std::size_t pos = 0; pos < level.size();) {
       std::size_t end = level.find('\0', pos);
       current.assign(level, pos, end - pos);
       pos = end + 1;
       // Links are followed in the start directory as the user named it, never below.
-      if (!reader.Open(current, directory.size())) {
-        continue;
-      }
-      bool addSeparator = !EndsWithSeparator(current);
-      platform::DirectoryEntry entry;
-      while (reader.Next(entry)) {
-        bool isResult = matcher.Matches(entry.name);
-        bool mayEnter = searchSubdirectories && !HasPeriod(entry.name);
-        // Links are never entered, so only a matching one needs a look-up.
-        if (!isResult && (!mayEnter || entry.type == platform::ListedType::kSymbolicLink)) {
-          continue;
-        }
-        platform::EntryKind kind = reader.KindOf(entry);
-        if (kind == platform::EntryKind::kFile && isResult) {
-          AppendResult(current, addSeparator, entry.name);
-        } else if (kind == platform::EntryKind::kDirectory && mayEnter) {
-          AppendJoined(nextLevel, current, entry.name);
-        }
-      }
-      reader.Close();
+      listing.List(current, directory.size(), searchSubdirectories, sink);
     }
     level.swap(nextLevel);
     nextLevel.clear();
@@ -101,7 +86,7 @@ void CDirectoryWalker::AppendResult(std::string_view directory, bool addSeparato
   std::memcpy(out, directory.data(), directory.size());
   out += directory.size();
   if (addSeparator) {
-    *out++ = '/';
+    *out++ = platform::kPathSeparator;
   }
   std::memcpy(out, name.data(), name.size());
   out[name.size()] = '\0';

@@ -21,7 +21,8 @@
 // in blocks, so memory stays close to the size of the paths themselves.
 class CDirectoryWalker {
  public:
-  // `directory` is used as given; a result's path is directory + "/" + the names on
+  // `directory` is used as given; a result's path is directory + the system's
+  // separator ("/" on POSIX, "\" on Windows) + the names on
   // the way down, with no separator added after a directory that already ends in
   // one (so the root "/" gives "/name"). An empty directory or an empty pattern finds
   // nothing without touching the file system. With `searchSubdirectories` false only

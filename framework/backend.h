@@ -60,6 +60,10 @@ class Backend {
   // The earliest due time of the window timers may have changed.
   virtual void TimersChanged() {}
 
+  // The three-dimensional control look, where the system offers it as a
+  // library; true when it was turned on.
+  virtual bool Enable3dControls() { return false; }
+
   // A terminal backend runs programs in the foreground and restores its screen after.
   virtual bool RunsProgramsInForeground() const { return false; }
   virtual void SuspendForProgram() {}
