@@ -489,9 +489,9 @@ class BackendCore {
           break;
       }
     });
-    // A control the user changed whose model refused the change (a
-    // disabled one, say) shows the model again.
-    if (control && view.model)
+    // A check box ticks itself before it tells; where the model refused the
+    // click the box shows the model again.
+    if (control && view.model && control->Kind() == ControlKind::CheckBox && code == BN_CLICKED)
       SyncControl(*control);
   }
 
