@@ -51,12 +51,21 @@ View* ViewOf(const framework::Window& window) {
   return static_cast<View*>(window.backendData);
 }
 
+// Not sized by WM_GETTEXTLENGTH alone: a combo box may report less than its field holds.
 std::string TextOf(HWND hwnd) {
-  int length = ::GetWindowTextLengthA(hwnd);
-  std::string text(static_cast<std::size_t>(length) + 1, '\0');
-  int got = ::GetWindowTextA(hwnd, text.data(), length + 1);
-  text.resize(static_cast<std::size_t>(std::max(got, 0)));
-  return text;
+  std::size_t size =
+      std::max<std::size_t>(256, static_cast<std::size_t>(::GetWindowTextLengthA(hwnd)) + 1);
+  for (;;) {
+    std::string text(size, '\0');
+    int got = ::GetWindowTextA(hwnd, text.data(), static_cast<int>(size));
+    if (got < 0)
+      got = 0;
+    if (static_cast<std::size_t>(got) + 1 < size) {
+      text.resize(static_cast<std::size_t>(got));
+      return text;
+    }
+    size *= 2;
+  }
 }
 
 std::string ComboItem(HWND combo, int index) {
