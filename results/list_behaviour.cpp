@@ -1,11 +1,11 @@
 #include <string_view>
 
-#include "engine/search_driver.h"
 #include "framework/app.h"
 #include "framework/program_launch.h"
 #include "platform/process/process.h"
 #include "res/resource.h"
 #include "results/list_dialog.h"
+#include "results/search_driver.h"
 
 namespace {
 
@@ -56,9 +56,9 @@ bool CListDialog::OnInitDialog() {
   framework::ListBox* list = ResultsList();
   list->SetSortKey([this](std::string_view text) { return SortKeyOf(text); });
 
-  engine::searchState.timerRunning = 0;
-  engine::searchState.stopRequested = 0;
-  engine::searchState.ownerDialog = nullptr;
+  searchState.timerRunning = 0;
+  searchState.search.stopRequested = 0;
+  searchState.ownerDialog = nullptr;
   StartSearch();
   list->SetHorizontalExtent(kListExtentPixels);
   return true;
@@ -80,7 +80,7 @@ void CListDialog::UpdateControls() {
 }
 
 void CListDialog::OnStop() {
-  engine::searchState.stopRequested = 1;
+  searchState.search.stopRequested = 1;
 }
 
 void CListDialog::OnAnotherSearch() {

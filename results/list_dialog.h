@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -10,11 +9,7 @@
 #include "engine/pattern_list.h"
 #include "framework/dialog.h"
 #include "framework/window.h"
-
-namespace engine {
-void SearchTimerProc(framework::Window* window, unsigned message, std::uintptr_t id,
-                     std::uint32_t time);
-}
+#include "results/search_driver.h"
 
 // The results dialog "Files Matching Pattern": runs one search, timer tick by
 // timer tick, and lets the user browse what it found. The results list is
@@ -77,8 +72,8 @@ class CListDialog : public framework::CDialog {
   void DoDataExchange(framework::CDataExchange* pDX) override;
 
  private:
-  friend void engine::SearchTimerProc(framework::Window* window, unsigned message,
-                                      std::uintptr_t id, std::uint32_t time);
+  friend void SearchTimerProc(framework::Window* window, unsigned message, std::uintptr_t id,
+                              std::uint32_t time);
 
   // Splits the pattern text into patternList; shows the limit message when
   // the text holds more entries than the list takes.
@@ -90,7 +85,7 @@ class CListDialog : public framework::CDialog {
   // searchText).
   int ScanFile(std::string searchText, std::string path, int mode, int index, std::string marker);
 
-  // The search driver (engine/search_driver.cpp).
+  // The search driver (results/search_driver.cpp).
   void StartSearch();
   void ArmTimer();
   void DisarmTimer();
@@ -117,8 +112,6 @@ class CListDialog : public framework::CDialog {
   // The results list and its selected line, or nothing while no line is selected.
   std::optional<std::pair<framework::ListBox*, int>> SelectedLine() const;
 
-  // The slot of patternList being searched.
-  std::size_t currentPattern = 0;
   std::string searchString;
   std::string startDirectory;
   engine::PatternList patternList;
