@@ -49,7 +49,7 @@ bool CListDialog::OnInitDialog() {
   Enable(*this, res::IDC_EDIT_FILE, false);
   Enable(*this, res::IDC_WIDEN, false);
   Enable(*this, res::IDC_NARROW, false);
-  if (searchString.empty())
+  if (lineFormat.PlainPaths())
     Enable(*this, res::IDC_EXPAND, false);
   UpdateData(false);
 
@@ -73,7 +73,7 @@ void CListDialog::UpdateControls() {
     selected = list->GetText(list->GetCurSel());
 
   if (framework::Control* expand = GetDlgItem(res::IDC_EXPAND))
-    expand->SetWindowText(selected.starts_with(filePrefix) ? "E&xpand" : "&Contract");
+    expand->SetWindowText(lineFormat.IsCollapsedFileLine(selected) ? "E&xpand" : "&Contract");
   bool onContentLine = IsContentLine(selected);
   Enable(*this, res::IDC_NARROW, onContentLine);
   Enable(*this, res::IDC_WIDEN, onContentLine);

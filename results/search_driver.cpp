@@ -30,7 +30,7 @@ void SearchTimerProc(framework::Window* /*window*/, unsigned /*message*/, std::u
     status->SetWindowText(*entry);
   if (!entry->empty() && dialog->ScanFile(dialog->searchString, *entry, 0, 0, "") != 0) {
     if (framework::ListBox* list = dialog->ResultsList()) {
-      list->AddString(dialog->searchString.empty() ? *entry : dialog->filePrefix + *entry);
+      list->AddString(dialog->lineFormat.FoundFileLine(*entry));
     }
   }
   dialog->ArmTimer();
