@@ -1,6 +1,6 @@
 #include "criteria/find_dialog.h"
 
-#include "app/support_dialog.h"
+#include "criteria/support_dialog.h"
 #include "framework/app.h"
 #include "res/resource.h"
 #include "res/templates.h"
