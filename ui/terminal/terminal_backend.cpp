@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <string_view>
 
+#include "framework/file_chooser.h"
 #include "framework/timers.h"
 #include "framework/user_input.h"
 #include "ui/terminal/display_text.h"
-#include "ui/terminal/file_chooser.h"
 #include "ui/terminal/screen.h"
 
 namespace terminal {
@@ -17,6 +17,7 @@ namespace terminal {
 using framework::ComboBox;
 using framework::Control;
 using framework::ControlKind;
+using framework::FileChooser;
 using framework::ListBox;
 using framework::Window;
 using framework::WindowKind;
@@ -55,6 +56,9 @@ struct WindowView {
   CellRect dropRect;
   // An open-file chooser shown in this window.
   std::unique_ptr<FileChooser> chooser;
+  // The first entry shown, and the folder it was for: a new folder starts at its top.
+  int chooserTop = 0;
+  std::string chooserFolder;
   bool chooserDone = false;
   std::optional<std::string> chosen;
   CellRect chooserList;
@@ -659,9 +663,13 @@ void TerminalBackend::DrawChooser(Window& window, WindowView& view) {
   int rows = std::max(1, view.chooserList.height);
   const auto& entries = chooser->Entries();
   int count = static_cast<int>(entries.size());
-  chooser->top = ClampTop(ScrolledTo(chooser->top, chooser->Selected(), rows), count, rows);
+  if (view.chooserFolder != chooser->Directory()) {
+    view.chooserFolder = chooser->Directory();
+    view.chooserTop = 0;
+  }
+  view.chooserTop = ClampTop(ScrolledTo(view.chooserTop, chooser->Selected(), rows), count, rows);
   for (int r = 0; r < view.chooserList.height; ++r) {
-    int item = chooser->top + r;
+    int item = view.chooserTop + r;
     if (item >= count)
       break;
     const FileChooser::Entry& entry = entries[static_cast<std::size_t>(item)];
@@ -1035,9 +1043,9 @@ unsigned TerminalBackend::HandleChooserMouse(WindowView& view, const InputEvent&
     return kIgnored;
   if (event.mouse == MouseAction::WheelUp || event.mouse == MouseAction::WheelDown) {
     int step = event.mouse == MouseAction::WheelUp ? -kWheelRows : kWheelRows;
-    chooser->top = std::max(0, chooser->top + step);
-    chooser->Select(std::clamp(chooser->Selected(), chooser->top,
-                               chooser->top + std::max(0, view.chooserList.height - 1)));
+    view.chooserTop = std::max(0, view.chooserTop + step);
+    chooser->Select(std::clamp(chooser->Selected(), view.chooserTop,
+                               view.chooserTop + std::max(0, view.chooserList.height - 1)));
     return kHandled | kRedraw;
   }
   if (view.openButton.Contains(event.row, event.col)) {
@@ -1053,7 +1061,7 @@ unsigned TerminalBackend::HandleChooserMouse(WindowView& view, const InputEvent&
     return kHandled | kRedraw;
   }
   if (view.chooserList.Contains(event.row, event.col)) {
-    int item = chooser->top + event.row - view.chooserList.row;
+    int item = view.chooserTop + event.row - view.chooserList.row;
     if (item >= static_cast<int>(chooser->Entries().size()))
       return kHandled;
     chooser->Select(item);
