@@ -151,8 +151,12 @@ int ComboBox::SetCurSel(int index) {
     return CB_ERR;
   }
   selection_ = index;
-  SetWindowText(items_[static_cast<std::size_t>(index)]);
-  Changed();
+  // One notice to the backend, whether or not the field's text changes.
+  const std::string& item = items_[static_cast<std::size_t>(index)];
+  if (item == Text())
+    Changed();
+  else
+    SetWindowText(item);
   return index;
 }
 

@@ -137,7 +137,6 @@ class ListBox : public Control {
   void SetHorizontalExtent(int pixels);
   // How sorted adds order items; see OrderedList::SetSortKey.
   void SetSortKey(OrderedList::SortKeyFunction keyOf) { items_.SetSortKey(std::move(keyOf)); }
-  const OrderedList& Items() const { return items_; }
 
  private:
   OrderedList items_;
