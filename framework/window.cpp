@@ -306,6 +306,14 @@ Control* Window::Find(int id) const {
   return nullptr;
 }
 
+int Window::IndexOf(const Control& control) const {
+  for (std::size_t i = 0; i < controls_.size(); ++i) {
+    if (controls_[i].get() == &control)
+      return static_cast<int>(i);
+  }
+  return -1;
+}
+
 Control* Window::DefaultButton() const {
   for (const auto& control : controls_) {
     if (control->IsPushButton() && control->IsDefaultButton() && !control->IsDestroyed()) {

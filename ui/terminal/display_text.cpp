@@ -70,6 +70,10 @@ bool IsBidiControl(char32_t cp) {
          (cp >= 0x2066 && cp <= 0x2069);
 }
 
+bool IsContinuation(char c) {
+  return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
 void PushEscape(std::vector<Cell>& cells, std::string_view escape) {
   for (char c : escape)
     cells.push_back({std::string(1, c), 1, true});
@@ -151,6 +155,46 @@ int CellsWidth(const std::vector<Cell>& cells) {
   for (const Cell& cell : cells)
     width += cell.width;
   return width;
+}
+
+std::size_t NextBoundary(const std::string& text, std::size_t at) {
+  if (at >= text.size())
+    return text.size();
+  std::size_t next = at + 1;
+  for (int k = 0; k < 3 && next < text.size() && IsContinuation(text[next]); ++k)
+    ++next;
+  return next;
+}
+
+std::size_t PreviousBoundary(const std::string& text, std::size_t at) {
+  if (at == 0)
+    return 0;
+  std::size_t previous = at - 1;
+  for (int k = 0; k < 3 && previous > 0 && IsContinuation(text[previous]); ++k)
+    --previous;
+  return previous;
+}
+
+std::size_t OnBoundary(const std::string& text, std::size_t at) {
+  at = std::min(at, text.size());
+  while (at > 0 && at < text.size() && IsContinuation(text[at]))
+    --at;
+  return at;
+}
+
+int ColumnOf(const std::string& text, std::size_t byteOffset) {
+  return CellsWidth(ToCells(std::string_view(text).substr(0, byteOffset)));
+}
+
+std::size_t OffsetAtColumn(const std::string& text, int column) {
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t next = NextBoundary(text, at);
+    if (ColumnOf(text, next) > column)
+      break;
+    at = next;
+  }
+  return at;
 }
 
 Mnemonic ParseMnemonic(std::string_view caption) {

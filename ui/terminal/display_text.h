@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +38,17 @@ std::string JoinCells(const std::vector<Cell>& cells);
 
 // Total width in terminal columns.
 int CellsWidth(const std::vector<Cell>& cells);
+
+// Moving a cursor through UTF-8 text, a byte offset at a time: the start of
+// the next and of the previous character, and the start of the character
+// that `at` falls in.
+std::size_t NextBoundary(const std::string& text, std::size_t at);
+std::size_t PreviousBoundary(const std::string& text, std::size_t at);
+std::size_t OnBoundary(const std::string& text, std::size_t at);
+// The screen column at which the byte offset is drawn.
+int ColumnOf(const std::string& text, std::size_t byteOffset);
+// The byte offset of the character drawn at `column` of the text.
+std::size_t OffsetAtColumn(const std::string& text, int column);
 
 // A caption with "&" marking its access key: the text to show ("&&" is one
 // "&") and the index into that text of the marked character, or -1.
