@@ -16,6 +16,7 @@
 
 #include "framework/timers.h"
 #include "framework/window.h"
+#include "platform/session/session.h"
 #include "ui/qt/file_chooser_view.h"
 #include "ui/qt/window_view.h"
 
@@ -27,13 +28,10 @@ constexpr const char* kNoDisplayMessage =
     "morvel: cannot open a display for the desktop interface (MORVEL_UI=terminal or "
     "MORVEL_UI=script runs without one)\n";
 
+// A display, or a Qt platform named outright (offscreen runs need no display).
 bool EnvironmentNamesADisplay() {
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
-    const char* value = std::getenv(name);
-    if (value && *value)
-      return true;
-  }
-  return false;
+  const char* platformName = std::getenv("QT_QPA_PLATFORM");
+  return platform::DisplayPresent() || (platformName && *platformName);
 }
 
 // While the application object is made, Qt's platform plugin reports a

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "framework/user_input.h"
+#include "platform/text/utf8.h"
 #include "ui/terminal/display_text.h"
 #include "ui/terminal/screen.h"
 #include "ui/terminal/terminal_backend.h"
@@ -166,7 +167,7 @@ unsigned TerminalBackend::HandleTextKey(Control& control, WindowView& view,
         return kIgnored;
       {
         std::string typed;
-        AppendUtf8(typed, event.ch);
+        platform::AppendUtf8(typed, event.ch);
         edited.insert(cursor, typed);
         editedCursor = cursor + typed.size();
       }
