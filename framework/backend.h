@@ -61,6 +61,10 @@ class Backend {
   // The earliest due time of the window timers may have changed.
   virtual void TimersChanged() {}
 
+  // The program is working while none of its windows may be shown yet (a dialog's
+  // initialisation, such as the first walk of a search); a backend may show it is busy.
+  virtual void SetBusy(bool /*busy*/) {}
+
   // A terminal backend runs programs in the foreground and restores its screen after.
   virtual bool RunsProgramsInForeground() const { return false; }
   virtual void SuspendForProgram() {}
