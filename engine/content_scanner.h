@@ -17,6 +17,12 @@ using LineSink = std::function<void(std::string&& entry)>;
 // length, so every block reads new bytes and the reading always ends.
 inline constexpr std::size_t kScanBlockBytes = 1'000'000;
 
+// A test stops at the first match, which most files that have one hold near
+// their start: it reads a first block of this many bytes (or twice the text's
+// length when that is more), and each later block four times the one before,
+// up to kScanBlockBytes.
+inline constexpr std::size_t kFirstTestBlockBytes = 16 * 1024;
+
 // Looks into the file at path, one of three jobs chosen by mode:
 //   0   test: 1 when the file contains searchText, else 0; stops at the first
 //       match. An empty searchText gives 1 without opening the file.

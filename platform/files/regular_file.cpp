@@ -13,12 +13,8 @@ namespace platform {
 static_assert(sizeof(off_t) == 8, "64-bit file offsets are required");
 
 RegularFile::RegularFile(const std::string& path) {
-  // Checking the kind before opening keeps FIFOs and devices from ever being
-  // opened; the check after opening closes the gap of a path replaced between.
-  struct stat before {};
-  if (stat(path.c_str(), &before) != 0 || !S_ISREG(before.st_mode)) {
-    return;
-  }
+  // O_NONBLOCK lets the open of a named pipe return at once instead of waiting
+  // for a writer; what is not a regular file is closed again unread.
   int descriptor;
   do {
     descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);

@@ -8,9 +8,10 @@ namespace platform {
 
 // A file opened for reading its bytes, and only if it is a regular file.
 //
-// Named pipes, sockets and devices are refused before they are opened, so
-// looking into a tree that holds them (a search from "/" meets /dev) never
-// blocks waiting for a writer and never triggers a device's open side effects.
+// Named pipes, sockets and devices are refused: they are opened without
+// waiting (a pipe without a writer does not block) and closed again without a
+// byte read, so looking into a tree that holds them (a search from "/" meets
+// /dev) never blocks.
 // The open takes no lock and asks for no exclusive access: a file that another
 // program has open is read like any other. The descriptor is closed when the
 // object is destroyed, on every path.

@@ -568,4 +568,31 @@ TEST_F(ContentScannerDifferential, FilesAcrossBlockEdgesAgreeWithTheReference) {
   }
 }
 
+TEST_F(ContentScannerDifferential, TestFindsALoneMatchAcrossEachOfItsReads) {
+  // The filler holds no 'q' or 'Q', so the planted text is the only match.
+  for (const std::size_t length : {1u, 2u, 5u, 9u}) {
+    const std::string text = "q" + RandomText(length - 1);
+    std::vector<std::size_t> edges;
+    std::size_t block = std::max(engine::kFirstTestBlockBytes, 2 * length);
+    for (std::size_t edge = block; edge < kBlock + 300'000; edge += block - length) {
+      edges.push_back(edge);
+      block = std::min(kBlock, block * 4);
+    }
+    for (const std::size_t edge : edges) {
+      std::string contents = RandomFile(edge + 64, "", {});
+      for (std::size_t shift = 0; shift <= length + 1; ++shift) {
+        std::string planted = contents;
+        planted.replace(edge - shift, length, Varied(text));
+        const std::string path = Write("lone", planted);
+        for (const bool ignoreCase : {false, true}) {
+          SCOPED_TRACE(::testing::Message() << "length " << length << " edge " << edge << " shift "
+                                            << shift << " ignoreCase " << ignoreCase);
+          ASSERT_EQ(Scan(text, path, 0, ignoreCase),
+                    ReferenceScan(planted, text, 0, ignoreCase, ""));
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
