@@ -18,7 +18,8 @@ namespace platform {
 class RegularFile {
  public:
   RegularFile() = default;
-  // Opens path; IsOpen() tells whether that worked.
+  // Opens path as named, links followed; paths of any length are opened.
+  // IsOpen() tells whether that worked.
   explicit RegularFile(const std::string& path);
   ~RegularFile();
 
@@ -38,6 +39,7 @@ class RegularFile {
   std::size_t ReadAt(std::int64_t offset, char* buffer, std::size_t count) const;
 
  private:
+  void Adopt(int descriptor);
   void Close();
 
   int descriptor_ = -1;

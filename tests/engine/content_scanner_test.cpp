@@ -17,6 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/directory_walker.h"
+#include "tests/platform/directory/temp_tree.h"
+
 namespace {
 
 constexpr std::size_t kBlock = 1'000'000;
@@ -235,6 +238,21 @@ TEST_F(ContentScannerTest, SymbolicLinkToAFileIsRead) {
   const std::string link = directory_ + "/link";
   ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
   EXPECT_EQ(Scan("needle", link, 0).result, 1);
+}
+
+TEST_F(ContentScannerTest, FilesBelowPathsLongerThanOneSystemCallTakesAreRead) {
+  testing_support::TempTree tree;
+  tree.Directory("top");
+  const std::string component(200, 'd');
+  const int depth = 4300 / 200 + 1;
+  tree.DeepDirectories("top", component, depth);
+  tree.FileDeepDown("top", component, depth, "deep.txt", "first\nthe needle\nlast\n");
+  CDirectoryWalker walker(tree.Path("top"), "*.txt");
+  const std::string path = walker.NextPath();
+  ASSERT_GT(path.size(), 4300u);
+  EXPECT_EQ(Scan("needle", path, 0), (ScanOutcome{1, {}}));
+  EXPECT_EQ(Scan("needle", path, 1), (ScanOutcome{0, {Entry('.', 2, "the needle")}}));
+  EXPECT_EQ(Scan(" ", path, -3, false, ":"), (ScanOutcome{0, {Entry(':', 3, "last")}}));
 }
 
 TEST_F(ContentScannerTest, CaseFoldingCoversAsciiLettersOnly) {
