@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/files/regular_file.h"
+#include "platform/files/start_directory.h"
 
 namespace engine {
 namespace {
@@ -321,6 +322,47 @@ class ScanBuffer {
 
 thread_local ScanBuffer::Shared ScanBuffer::shared_;
 
+// The start directory files are opened from, opened when first needed.
+class ScanStart {
+ public:
+  void Set(std::string_view directory) {
+    path_.assign(directory);
+    start_ = platform::StartDirectory();
+    opened_ = false;
+  }
+
+  platform::RegularFile Open(const std::string& path) {
+    const std::string_view below = Below(path);
+    if (below.empty()) {
+      return platform::RegularFile(path);
+    }
+    if (!opened_) {
+      start_ = platform::StartDirectory(path_);
+      opened_ = true;
+    }
+    return platform::RegularFile(start_, below);
+  }
+
+ private:
+  // What follows the start directory and its separator in path; empty when
+  // path does not lie below it.
+  std::string_view Below(std::string_view path) const {
+    if (path_.empty() || path.size() <= path_.size() || !path.starts_with(path_)) {
+      return {};
+    }
+    if (path_.back() == '/') {
+      return path.substr(path_.size());
+    }
+    return path[path_.size()] == '/' ? path.substr(path_.size() + 1) : std::string_view();
+  }
+
+  std::string path_;
+  platform::StartDirectory start_;
+  bool opened_ = false;
+};
+
+thread_local ScanStart scanStart;
+
 // The bytes of the file now in the buffer.
 struct Block {
   const platform::RegularFile& file;
@@ -396,6 +438,10 @@ std::string LineTextFrom(const Block& block, std::int64_t start, std::size_t max
 
 }  // namespace
 
+void SetScanStartDirectory(std::string_view directory) {
+  scanStart.Set(directory);
+}
+
 bool IsLineEnd(char c) {
   return IsEnd(static_cast<unsigned char>(c));
 }
@@ -425,7 +471,7 @@ int ScanFile(std::string_view searchText, const std::string& path, int mode, boo
   const Needle needle(contextMode ? std::string_view(" ") : searchText, ignoreCase);
   const std::size_t textLength = needle.Length();
 
-  const platform::RegularFile file(path);
+  const platform::RegularFile file = scanStart.Open(path);
   if (!file.IsOpen()) {
     return 0;
   }

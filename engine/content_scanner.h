@@ -43,6 +43,15 @@ inline constexpr std::size_t kFirstTestBlockBytes = 16 * 1024;
 int ScanFile(std::string_view searchText, const std::string& path, int mode, bool ignoreCase,
              std::string_view contentIndent, std::string_view marker, const LineSink& insertLine);
 
+// The start directory of the search whose files ScanFile reads; the walker sets
+// it when it walks. A path below it (the directory, "/", and the rest, as the
+// walker builds its results) is opened from it without following a symbolic
+// link on the way, so that a folder swapped for a link after the walk never
+// leads outside the tree; only the file's own name may be a link to a file.
+// The start directory itself is reached as named. Other paths are opened as
+// named.
+void SetScanStartDirectory(std::string_view directory);
+
 // The text of the line of buffer[0, dataEnd) that holds position, without its
 // line end; the line starts at the buffer's first byte when no line end
 // precedes it there. A position that holds a line end belongs to the line

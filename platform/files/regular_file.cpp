@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/files/path_open.h"
+#include "platform/files/start_directory.h"
 
 namespace platform {
 
@@ -24,6 +25,10 @@ constexpr int kFileFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 
 RegularFile::RegularFile(const std::string& path) {
   Adopt(posix::OpenFollowing(path, kFileFlags));
+}
+
+RegularFile::RegularFile(const StartDirectory& start, std::string_view below) {
+  Adopt(posix::OpenBelow(static_cast<int>(start.handle_), below, kFileFlags, true));
 }
 
 void RegularFile::Adopt(int descriptor) {

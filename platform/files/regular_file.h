@@ -3,8 +3,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace platform {
+
+class StartDirectory;
 
 // A file opened for reading its bytes, and only if it is a regular file.
 //
@@ -21,6 +24,9 @@ class RegularFile {
   // Opens path as named, links followed; paths of any length are opened.
   // IsOpen() tells whether that worked.
   explicit RegularFile(const std::string& path);
+  // Opens below, a path relative to start, without following a link on the
+  // way; only its last component may be a link to a file.
+  RegularFile(const StartDirectory& start, std::string_view below);
   ~RegularFile();
 
   RegularFile(RegularFile&& other) noexcept;

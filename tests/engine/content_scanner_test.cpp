@@ -255,6 +255,42 @@ TEST_F(ContentScannerTest, FilesBelowPathsLongerThanOneSystemCallTakesAreRead) {
   EXPECT_EQ(Scan(" ", path, -3, false, ":"), (ScanOutcome{0, {Entry(':', 3, "last")}}));
 }
 
+TEST_F(ContentScannerTest, NoFolderBelowTheStartDirectoryIsReadThroughALink) {
+  testing_support::TempTree tree;
+  for (const char* folder : {"start", "start/a", "decoy"}) {
+    tree.Directory(folder);
+  }
+  const auto put = [&](const char* name, const std::string& contents) {
+    std::ofstream(tree.Path(name), std::ios::binary) << contents;
+  };
+  put("start/a/f.txt", "real needle\n");
+  put("decoy/f.txt", "decoy needle\n");
+  put("outside.txt", "linked needle\n");
+  tree.Link("start/link.txt", "../outside.txt");
+  tree.Link("named", "start");  // the start directory as the user names it
+
+  CDirectoryWalker walker(tree.Path("named"), "*.txt");
+  std::vector<std::string> paths;
+  for (std::string path = walker.NextPath(); !path.empty(); path = walker.NextPath()) {
+    paths.push_back(path);
+  }
+  std::sort(paths.begin(), paths.end());
+  ASSERT_EQ(paths,
+            (std::vector<std::string>{tree.Path("named/a/f.txt"), tree.Path("named/link.txt")}));
+  const std::string inFolder = paths[0];
+  const std::string linkToFile = paths[1];
+  EXPECT_EQ(Scan("needle", inFolder, 1), (ScanOutcome{0, {Entry('.', 1, "real needle")}}));
+  EXPECT_EQ(Scan("needle", linkToFile, 1), (ScanOutcome{0, {Entry('.', 1, "linked needle")}}));
+
+  // The folder is swapped for a link to the decoy after the walk.
+  ASSERT_EQ(rename(tree.Path("start/a").c_str(), tree.Path("start/old").c_str()), 0);
+  tree.Link("start/a", "../decoy");
+  EXPECT_EQ(Scan("needle", inFolder, 0), ScanOutcome{});
+  EXPECT_EQ(Scan("needle", inFolder, 1), ScanOutcome{});
+  EXPECT_EQ(Scan(" ", inFolder, -1), ScanOutcome{});
+  EXPECT_EQ(Scan("needle", linkToFile, 0), (ScanOutcome{1, {}}));
+}
+
 TEST_F(ContentScannerTest, CaseFoldingCoversAsciiLettersOnly) {
   const struct {
     std::string contents;

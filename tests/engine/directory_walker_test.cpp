@@ -5,11 +5,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <stdio.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/platform/directory/temp_tree.h"
@@ -200,6 +204,39 @@ TEST(DirectoryWalkerTest, FindsFilesBelowPathsLongerThanOneSystemCallTakes) {
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0], deepest + "/bottom.c");
   EXPECT_GT(found[0].size(), static_cast<std::size_t>(PATH_MAX));
+}
+
+TEST(DirectoryWalkerTest, FolderSwappedForALinkDuringTheWalkNeverLeadsOutOfTheTree) {
+  testing_support::TempTree tree;
+  tree.Directory("start");
+  tree.Directory("start/a");
+  tree.Directory("decoy");
+  for (int k = 0; k < 20; ++k) {
+    const std::string folder = "/d" + std::to_string(k);
+    tree.Directory("start/a" + folder);
+    tree.File("start/a" + folder + "/real.txt");
+    tree.Directory("decoy" + folder);
+    tree.File("decoy" + folder + "/decoy.txt");
+  }
+  tree.Link("swap", tree.Path("decoy"));
+  const std::string folder = tree.Path("start/a");
+  const std::string link = tree.Path("swap");
+
+  std::atomic<bool> stop{false};
+  std::thread swapper([&] {
+    while (!stop.load()) {
+      renameat2(AT_FDCWD, folder.c_str(), AT_FDCWD, link.c_str(), RENAME_EXCHANGE);
+    }
+  });
+  int decoysListed = 0;
+  for (int round = 0; round < 200; ++round) {
+    for (const std::string& path : Walk(tree.Path("start"), "*.txt")) {
+      decoysListed += path.ends_with("/decoy.txt") ? 1 : 0;
+    }
+  }
+  stop.store(true);
+  swapper.join();
+  EXPECT_EQ(decoysListed, 0);
 }
 
 TEST(DirectoryWalkerTest, EndSignalRepeatsAndRewindStartsAgain) {
