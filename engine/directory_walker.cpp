@@ -138,23 +138,27 @@ void CDirectoryWalker::TrimLastBlock() {
 }
 
 void CDirectoryWalker::Rewind() {
-  cursorBlock_ = 0;
-  cursorOffset_ = 0;
+  // Handed-out paths are freed, so the first path still held is where the
+  // cursor already stands; before the first NextPath that is the first result.
 }
 
 std::string CDirectoryWalker::NextPath() {
-  while (cursorBlock_ < blocks_.size() && cursorOffset_ >= blocks_[cursorBlock_].used) {
-    ++cursorBlock_;
-    cursorOffset_ = 0;
-  }
   if (cursorBlock_ >= blocks_.size()) {
     return std::string();
   }
-  const Block& block = blocks_[cursorBlock_];
+  Block& block = blocks_[cursorBlock_];
   const char* start = block.bytes.get() + cursorOffset_;
-  std::size_t length = std::strlen(start);
+  const std::size_t length = std::strlen(start);
+  std::string path(start, length);
   cursorOffset_ += length + 1;
-  return std::string(start, length);
+  if (cursorOffset_ >= block.used) {
+    // Every path of the block has been handed out: its memory goes back now
+    // rather than when the search ends.
+    block = Block{};
+    ++cursorBlock_;
+    cursorOffset_ = 0;
+  }
+  return path;
 }
 
 std::size_t CDirectoryWalker::StoredBytes() const {

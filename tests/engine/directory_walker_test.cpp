@@ -239,16 +239,17 @@ TEST(DirectoryWalkerTest, FolderSwappedForALinkDuringTheWalkNeverLeadsOutOfTheTr
   EXPECT_EQ(decoysListed, 0);
 }
 
-TEST(DirectoryWalkerTest, EndSignalRepeatsAndRewindStartsAgain) {
+TEST(DirectoryWalkerTest, EndSignalRepeatsAndHandedOutPathsDoNotComeBack) {
   testing_support::TempTree tree;
   tree.File("one.c");
   tree.File("two.c");
   CDirectoryWalker walker(tree.Root(), "*.c");
+  walker.Rewind();
   std::vector<std::string> first = AllPaths(walker);
   ASSERT_EQ(first.size(), 2u);
   EXPECT_EQ(walker.NextPath(), "");
   EXPECT_EQ(walker.NextPath(), "");
-  EXPECT_EQ(AllPaths(walker), first);
+  EXPECT_EQ(AllPaths(walker), std::vector<std::string>());
   EXPECT_EQ(walker.Count(), 2u);
   EXPECT_EQ(walker.PathBytes(), first[0].size() + first[1].size());
 
@@ -256,6 +257,28 @@ TEST(DirectoryWalkerTest, EndSignalRepeatsAndRewindStartsAgain) {
   EXPECT_EQ(empty.NextPath(), "");
   EXPECT_EQ(empty.NextPath(), "");
   EXPECT_EQ(empty.Count(), 0u);
+}
+
+TEST(DirectoryWalkerTest, FreesThePathsItHasHandedOut) {
+  testing_support::TempTree tree;
+  const std::string padding(200, 'p');
+  constexpr int kFiles = 600;  // several blocks of paths
+  for (int k = 0; k < kFiles; ++k) {
+    tree.File(std::to_string(k) + padding + ".c");
+  }
+  CDirectoryWalker walker(tree.Root(), "*.c");
+  const std::size_t full = walker.StoredBytes();
+  ASSERT_GE(full, walker.PathBytes());
+  std::set<std::string> seen;
+  for (int k = 0; k < kFiles / 2; ++k) {
+    seen.insert(walker.NextPath());
+  }
+  EXPECT_LT(walker.StoredBytes(), full * 3 / 4);
+  for (std::string path = walker.NextPath(); !path.empty(); path = walker.NextPath()) {
+    seen.insert(path);
+  }
+  EXPECT_EQ(seen.size(), static_cast<std::size_t>(kFiles));
+  EXPECT_LT(walker.StoredBytes(), walker.PathBytes() / 100);
 }
 
 // An independent breadth-first listing with the same rules, by the standard library.
