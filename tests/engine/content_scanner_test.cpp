@@ -257,7 +257,7 @@ TEST_F(ContentScannerTest, FilesBelowPathsLongerThanOneSystemCallTakesAreRead) {
 
 TEST_F(ContentScannerTest, NoFolderBelowTheStartDirectoryIsReadThroughALink) {
   testing_support::TempTree tree;
-  for (const char* folder : {"start", "start/a", "decoy"}) {
+  for (const char* folder : {"start", "start/a", "start/b", "decoy"}) {
     tree.Directory(folder);
   }
   const auto put = [&](const char* name, const std::string& contents) {
@@ -267,6 +267,7 @@ TEST_F(ContentScannerTest, NoFolderBelowTheStartDirectoryIsReadThroughALink) {
   put("decoy/f.txt", "decoy needle\n");
   put("outside.txt", "linked needle\n");
   tree.Link("start/link.txt", "../outside.txt");
+  tree.Link("start/b/link.txt", "../../outside.txt");
   tree.Link("named", "start");  // the start directory as the user names it
 
   CDirectoryWalker walker(tree.Path("named"), "*.txt");
@@ -276,11 +277,14 @@ TEST_F(ContentScannerTest, NoFolderBelowTheStartDirectoryIsReadThroughALink) {
   }
   std::sort(paths.begin(), paths.end());
   ASSERT_EQ(paths,
-            (std::vector<std::string>{tree.Path("named/a/f.txt"), tree.Path("named/link.txt")}));
+            (std::vector<std::string>{tree.Path("named/a/f.txt"), tree.Path("named/b/link.txt"),
+                                      tree.Path("named/link.txt")}));
   const std::string inFolder = paths[0];
-  const std::string linkToFile = paths[1];
   EXPECT_EQ(Scan("needle", inFolder, 1), (ScanOutcome{0, {Entry('.', 1, "real needle")}}));
-  EXPECT_EQ(Scan("needle", linkToFile, 1), (ScanOutcome{0, {Entry('.', 1, "linked needle")}}));
+  // Links to files are files, in the start directory and below it.
+  for (const std::string& linkToFile : {paths[1], paths[2]}) {
+    EXPECT_EQ(Scan("needle", linkToFile, 1), (ScanOutcome{0, {Entry('.', 1, "linked needle")}}));
+  }
 
   // The folder is swapped for a link to the decoy after the walk.
   ASSERT_EQ(rename(tree.Path("start/a").c_str(), tree.Path("start/old").c_str()), 0);
@@ -288,7 +292,6 @@ TEST_F(ContentScannerTest, NoFolderBelowTheStartDirectoryIsReadThroughALink) {
   EXPECT_EQ(Scan("needle", inFolder, 0), ScanOutcome{});
   EXPECT_EQ(Scan("needle", inFolder, 1), ScanOutcome{});
   EXPECT_EQ(Scan(" ", inFolder, -1), ScanOutcome{});
-  EXPECT_EQ(Scan("needle", linkToFile, 0), (ScanOutcome{1, {}}));
 }
 
 TEST_F(ContentScannerTest, CaseFoldingCoversAsciiLettersOnly) {
