@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/content_scanner.h"
 #include "platform/directory/directory_reader.h"
 #include "platform/directory/wildcard.h"
+#include "platform/files/start_directory.h"
 
 namespace {
 
@@ -21,9 +23,11 @@ bool EndsWithSeparator(std::string_view directory) {
   return !directory.empty() && directory.back() == '/';
 }
 
-void AppendJoined(std::string& list, std::string_view directory, std::string_view name) {
-  list.append(directory);
-  if (!EndsWithSeparator(directory)) {
+// Appends below + "/" + name and a terminating zero; below is "" for the start
+// directory itself.
+void AppendBelow(std::string& list, std::string_view below, std::string_view name) {
+  list.append(below);
+  if (!below.empty()) {
     list.push_back('/');
   }
   list.append(name);
@@ -44,26 +48,40 @@ void CDirectoryWalker::Walk(std::string_view directory, std::string_view pattern
   if (directory.empty() || pattern.empty()) {
     return;
   }
+  // The files found are scanned from the same start directory.
+  engine::SetScanStartDirectory(directory);
+  // Links are followed in the start directory as the user named it, never below:
+  // every directory under it is opened from it without following a link.
+  const platform::StartDirectory start{std::string(directory)};
+  if (!start.IsOpen()) {
+    return;
+  }
   const platform::WildcardPattern matcher(pattern);
   platform::DirectoryReader reader;
 
-  // Each level is the full paths of its directories, each closed by a zero byte,
-  // in the order they are to be searched.
-  std::string level;
-  level.append(directory);
-  level.push_back('\0');
+  // Each level is the paths of its directories below the start directory, each
+  // closed by a zero byte, in the order they are to be searched.
+  std::string level(1, '\0');
   std::string nextLevel;
-  std::string current;
+  std::string prefix;  // the full path of the directory being read, and "/"
   while (!level.empty()) {
     for (std::size_t pos = 0; pos < level.size();) {
-      std::size_t end = level.find('\0', pos);
-      current.assign(level, pos, end - pos);
+      const std::size_t end = level.find('\0', pos);
+      const std::string_view below = std::string_view(level).substr(pos, end - pos);
       pos = end + 1;
-      // Links are followed in the start directory as the user named it, never below.
-      if (!reader.Open(current, directory.size())) {
+      if (!reader.Open(start, below)) {
         continue;
       }
-      bool addSeparator = !EndsWithSeparator(current);
+      prefix.assign(directory);
+      if (!below.empty()) {
+        if (!EndsWithSeparator(prefix)) {
+          prefix.push_back('/');
+        }
+        prefix.append(below);
+      }
+      if (!EndsWithSeparator(prefix)) {
+        prefix.push_back('/');
+      }
       platform::DirectoryEntry entry;
       while (reader.Next(entry)) {
         bool isResult = matcher.Matches(entry.name);
@@ -74,9 +92,9 @@ void CDirectoryWalker::Walk(std::string_view directory, std::string_view pattern
         }
         platform::EntryKind kind = reader.KindOf(entry);
         if (kind == platform::EntryKind::kFile && isResult) {
-          AppendResult(current, addSeparator, entry.name);
+          AppendResult(prefix, entry.name);
         } else if (kind == platform::EntryKind::kDirectory && mayEnter) {
-          AppendJoined(nextLevel, current, entry.name);
+          AppendBelow(nextLevel, below, entry.name);
         }
       }
       reader.Close();
@@ -86,9 +104,8 @@ void CDirectoryWalker::Walk(std::string_view directory, std::string_view pattern
   }
 }
 
-void CDirectoryWalker::AppendResult(std::string_view directory, bool addSeparator,
-                                    std::string_view name) {
-  std::size_t length = directory.size() + (addSeparator ? 1 : 0) + name.size();
+void CDirectoryWalker::AppendResult(std::string_view prefix, std::string_view name) {
+  std::size_t length = prefix.size() + name.size();
   std::size_t needed = length + 1;
   if (blocks_.empty() || blocks_.back().capacity - blocks_.back().used < needed) {
     std::size_t size = blocks_.empty() ? kFirstBlockSize
@@ -98,13 +115,9 @@ void CDirectoryWalker::AppendResult(std::string_view directory, bool addSeparato
   }
   Block& block = blocks_.back();
   char* out = block.bytes.get() + block.used;
-  std::memcpy(out, directory.data(), directory.size());
-  out += directory.size();
-  if (addSeparator) {
-    *out++ = '/';
-  }
-  std::memcpy(out, name.data(), name.size());
-  out[name.size()] = '\0';
+  std::memcpy(out, prefix.data(), prefix.size());
+  std::memcpy(out + prefix.size(), name.data(), name.size());
+  out[length] = '\0';
   block.used += needed;
   ++count_;
   pathBytes_ += length;
@@ -125,23 +138,27 @@ void CDirectoryWalker::TrimLastBlock() {
 }
 
 void CDirectoryWalker::Rewind() {
-  cursorBlock_ = 0;
-  cursorOffset_ = 0;
+  // Handed-out paths are freed, so the first path still held is where the
+  // cursor already stands; before the first NextPath that is the first result.
 }
 
 std::string CDirectoryWalker::NextPath() {
-  while (cursorBlock_ < blocks_.size() && cursorOffset_ >= blocks_[cursorBlock_].used) {
-    ++cursorBlock_;
-    cursorOffset_ = 0;
-  }
   if (cursorBlock_ >= blocks_.size()) {
     return std::string();
   }
-  const Block& block = blocks_[cursorBlock_];
+  Block& block = blocks_[cursorBlock_];
   const char* start = block.bytes.get() + cursorOffset_;
-  std::size_t length = std::strlen(start);
+  const std::size_t length = std::strlen(start);
+  std::string path(start, length);
   cursorOffset_ += length + 1;
-  return std::string(start, length);
+  if (cursorOffset_ >= block.used) {
+    // Every path of the block has been handed out: its memory goes back now
+    // rather than when the search ends.
+    block = Block{};
+    ++cursorBlock_;
+    cursorOffset_ = 0;
+  }
+  return path;
 }
 
 std::size_t CDirectoryWalker::StoredBytes() const {
