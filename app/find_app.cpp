@@ -1,12 +1,12 @@
 #include "app/find_app.h"
 
-#include "app/identity.h"
 #include "criteria/find_dialog.h"
+#include "res/identity.h"
 
 bool CFindApp::InitInstance() {
   Enable3dControls();
-  SetRegistryKey(identity::kRegistryKey);
-  std::string title = identity::WindowTitle();
+  SetRegistryKey(res::kRegistryKey);
+  std::string title = res::WindowTitle();
   {
     CFindDialog dialog(title, nullptr);
     dialog.DoModal();

@@ -1,6 +1,6 @@
 #include "criteria/find_dialog.h"
 
-#include "app/support_dialog.h"
+#include "criteria/support_dialog.h"
 #include "framework/app.h"
 #include "platform/path/path.h"
 #include "res/resource.h"

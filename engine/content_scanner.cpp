@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "platform/files/regular_file.h"
+#include "platform/files/start_directory.h"
+#include "platform/path/path.h"
 
 namespace engine {
 namespace {
@@ -35,12 +37,10 @@ inline Bytes16 Load(const unsigned char* bytes) {
   return value;
 }
 
+// Built once per needle and per line counter, never inside a loop: compilers
+// may turn it into sixteen byte stores and a reload.
 inline Bytes16 Broadcast(unsigned char byte) {
-  Bytes16 value;
-  for (std::size_t k = 0; k < kVector; ++k) {
-    value[k] = byte;
-  }
-  return value;
+  return Bytes16{} + byte;
 }
 
 // A comparison gives 0 or 0xFF in each byte, typed as signed bytes.
@@ -81,72 +81,73 @@ inline std::uint64_t ClearByte(std::uint64_t word, unsigned offset) {
   return word & ~(std::uint64_t{0xFF} << shift);
 }
 
-// First position in [from, limit) that holds CR or LF, or limit.
-std::size_t FindLineEnd(const unsigned char* data, std::size_t from, std::size_t limit) {
-  const Bytes16 cr = Broadcast(kCr);
-  const Bytes16 lf = Broadcast(kLf);
-  std::size_t at = from;
-  for (; at + kVector <= limit; at += kVector) {
-    const Bytes16 bytes = Load(data + at);
-    const Bytes16 ends = AsBytes((bytes == cr) | (bytes == lf));
-    if (Any(ends)) {
-      const MaskWords words = Words(ends);
-      return words.word[0] != 0 ? at + FirstSetByte(words.word[0])
-                                : at + 8 + FirstSetByte(words.word[1]);
-    }
-  }
-  while (at < limit && !IsEnd(data[at])) {
-    ++at;
-  }
-  return at;
-}
-
-// Where the text of the line holding position begins and ends in data.
+// Where the text of the line holding a position begins and ends.
 struct LineBounds {
   std::size_t start;
   std::size_t end;
 };
 
-LineBounds FindLineBounds(const unsigned char* data, std::size_t position, std::size_t dataEnd) {
-  std::size_t start = position + 1;  // the position itself is looked at first
-  while (start > 0 && !IsEnd(data[start - 1])) {
-    --start;
+// Finds line ends sixteen bytes at a time.
+class LineEnds {
+ public:
+  // First position in [from, limit) that holds CR or LF, or limit.
+  std::size_t Find(const unsigned char* data, std::size_t from, std::size_t limit) const {
+    std::size_t at = from;
+    for (; at + kVector <= limit; at += kVector) {
+      const Bytes16 bytes = Load(data + at);
+      const Bytes16 ends = AsBytes((bytes == cr_) | (bytes == lf_));
+      if (Any(ends)) {
+        const MaskWords words = Words(ends);
+        return words.word[0] != 0 ? at + FirstSetByte(words.word[0])
+                                  : at + 8 + FirstSetByte(words.word[1]);
+      }
+    }
+    while (at < limit && !IsEnd(data[at])) {
+      ++at;
+    }
+    return at;
   }
-  return {start, FindLineEnd(data, start, dataEnd)};
-}
+
+  LineBounds Bounds(const unsigned char* data, std::size_t position, std::size_t dataEnd) const {
+    std::size_t start = position + 1;  // the position itself is looked at first
+    while (start > 0 && !IsEnd(data[start - 1])) {
+      --start;
+    }
+    return {start, Find(data, start, dataEnd)};
+  }
+
+ private:
+  Bytes16 cr_ = Broadcast(kCr);
+  Bytes16 lf_ = Broadcast(kLf);
+};
 
 // The search text prepared for matching. Folding case only ever adds 32 to
 // 'A'..'Z', so a folded letter of the text matches a byte exactly when the
 // byte with bit 0x20 set equals it; every other byte must be equal as it is.
+// The text itself is not copied: it must outlive the needle.
 class Needle {
  public:
-  Needle(std::string_view text, bool ignoreCase) : ignoreCase_(ignoreCase) {
-    for (const char raw : text) {
-      unsigned char byte = static_cast<unsigned char>(raw);
-      if (ignoreCase && byte >= 'A' && byte <= 'Z') {
-        byte = static_cast<unsigned char>(byte + 32);
-      }
-      bytes_.push_back(byte);
-      ignoredBits_.push_back(ignoreCase && byte >= 'a' && byte <= 'z' ? 0x20 : 0);
-    }
-  }
+  Needle(std::string_view text, bool ignoreCase)
+      : text_(reinterpret_cast<const unsigned char*>(text.data())),
+        length_(text.size()),
+        ignoreCase_(ignoreCase),
+        first_(Broadcast(Folded(text_[0]))),
+        firstBits_(Broadcast(IgnoredBits(text_[0]))),
+        last_(Broadcast(Folded(text_[length_ - 1]))),
+        lastBits_(Broadcast(IgnoredBits(text_[length_ - 1]))) {}
 
-  std::size_t Length() const { return bytes_.size(); }
+  std::size_t Length() const { return length_; }
 
   // First position p in [from, limit) where the text matches data[p, p +
   // Length()), or kNotFound. Bytes up to limit + Length() - 1 are read. Whole
   // vectors of candidates are filtered on the text's first and last bytes.
   std::size_t Find(const unsigned char* data, std::size_t from, std::size_t limit) const {
-    const std::size_t lastOffset = bytes_.size() - 1;
-    const Bytes16 first = Broadcast(bytes_.front());
-    const Bytes16 firstBits = Broadcast(ignoredBits_.front());
-    const Bytes16 last = Broadcast(bytes_.back());
-    const Bytes16 lastBits = Broadcast(ignoredBits_.back());
+    const std::size_t lastOffset = length_ - 1;
     std::size_t at = from;
     for (; at + kVector <= limit; at += kVector) {
-      const Bytes16 heads = Load(data + at) | firstBits;
-      const Bytes16 tails = Load(data + at + lastOffset) | lastBits;
-      const Bytes16 candidates = AsBytes((heads == first) & (tails == last));
+      const Bytes16 heads = Load(data + at) | firstBits_;
+      const Bytes16 tails = Load(data + at + lastOffset) | lastBits_;
+      const Bytes16 candidates = AsBytes((heads == first_) & (tails == last_));
       if (!Any(candidates)) {
         continue;
       }
@@ -162,8 +163,9 @@ class Needle {
         }
       }
     }
+    const unsigned char first = Folded(text_[0]);
     for (; at < limit; ++at) {
-      if ((data[at] | ignoredBits_.front()) == bytes_.front() && MatchesAt(data + at)) {
+      if (Folded(data[at]) == first && MatchesAt(data + at)) {
         return at;
       }
     }
@@ -171,21 +173,34 @@ class Needle {
   }
 
  private:
+  unsigned char Folded(unsigned char byte) const {
+    return ignoreCase_ && byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte + 32) : byte;
+  }
+
+  unsigned char IgnoredBits(unsigned char byte) const {
+    const unsigned char folded = Folded(byte);
+    return ignoreCase_ && folded >= 'a' && folded <= 'z' ? 0x20 : 0;
+  }
+
   bool MatchesAt(const unsigned char* at) const {
     if (!ignoreCase_) {
-      return std::memcmp(at, bytes_.data(), bytes_.size()) == 0;
+      return std::memcmp(at, text_, length_) == 0;
     }
-    for (std::size_t k = 0; k < bytes_.size(); ++k) {
-      if ((at[k] | ignoredBits_[k]) != bytes_[k]) {
+    for (std::size_t k = 0; k < length_; ++k) {
+      if (Folded(at[k]) != Folded(text_[k])) {
         return false;
       }
     }
     return true;
   }
 
+  const unsigned char* text_;
+  std::size_t length_;
   bool ignoreCase_;
-  std::vector<unsigned char> bytes_;
-  std::vector<unsigned char> ignoredBits_;
+  Bytes16 first_;
+  Bytes16 firstBits_;
+  Bytes16 last_;
+  Bytes16 lastBits_;
 };
 
 // Counts lines the way the results show them: every CR or LF ends a line,
@@ -206,18 +221,15 @@ class LineCounter {
       std::int64_t counted = IsEnd(data[begin]) && !afterCountedCr_ ? 1 : 0;
       bool crRun = data[begin] == kCr && afterCountedCr_;
       // Outside runs of CRs, a line end counts exactly when no CR precedes it.
-      const Bytes16 cr = Broadcast(kCr);
-      const Bytes16 lf = Broadcast(kLf);
-      const Bytes16 one = Broadcast(1);
-      Bytes16 sums = Broadcast(0);
-      Bytes16 crPairs = Broadcast(0);
+      Bytes16 sums{};
+      Bytes16 crPairs{};
       std::size_t at = begin + 1;
       for (; at + kVector <= chunkEnd; at += kVector) {
         const Bytes16 bytes = Load(data + at);
-        const Bytes16 previousIsCr = AsBytes(Load(data + at - 1) == cr);
-        const Bytes16 ends = AsBytes((bytes == cr) | (bytes == lf));
-        sums += ends & ~previousIsCr & one;
-        crPairs |= AsBytes(bytes == cr) & previousIsCr;
+        const Bytes16 previousIsCr = AsBytes(Load(data + at - 1) == cr_);
+        const Bytes16 ends = AsBytes((bytes == cr_) | (bytes == lf_));
+        sums += ends & ~previousIsCr & one_;
+        crPairs |= AsBytes(bytes == cr_) & previousIsCr;
       }
       for (std::size_t k = 0; k < kVector; ++k) {
         counted += sums[k];
@@ -261,11 +273,102 @@ class LineCounter {
 
   std::int64_t line_ = 1;
   bool afterCountedCr_ = false;
+  Bytes16 cr_ = Broadcast(kCr);
+  Bytes16 lf_ = Broadcast(kLf);
+  Bytes16 one_ = Broadcast(1);
 };
+
+// The block buffer. Files are scanned one after another, so one buffer of the
+// usual size serves every call on a thread; a call that finds it taken (a sink
+// that scans) or needs a larger one gets its own.
+class ScanBuffer {
+ public:
+  ScanBuffer() = default;
+  ScanBuffer(const ScanBuffer&) = delete;
+  ScanBuffer& operator=(const ScanBuffer&) = delete;
+  ~ScanBuffer() {
+    if (usingShared_) {
+      shared_.inUse = false;
+    }
+  }
+
+  // capacity bytes, or null when they cannot be had.
+  unsigned char* Get(std::size_t capacity) {
+    try {
+      if (capacity <= kScanBlockBytes && !shared_.inUse) {
+        if (!shared_.bytes) {
+          shared_.bytes = std::make_unique_for_overwrite<unsigned char[]>(kScanBlockBytes);
+        }
+        shared_.inUse = true;
+        usingShared_ = true;
+        return shared_.bytes.get();
+      }
+      own_ = std::make_unique_for_overwrite<unsigned char[]>(capacity);
+      return own_.get();
+    } catch (const std::bad_alloc&) {
+      return nullptr;
+    }
+  }
+
+ private:
+  struct Shared {
+    std::unique_ptr<unsigned char[]> bytes;
+    bool inUse = false;
+  };
+  static thread_local Shared shared_;
+
+  std::unique_ptr<unsigned char[]> own_;
+  bool usingShared_ = false;
+};
+
+thread_local ScanBuffer::Shared ScanBuffer::shared_;
+
+// The start directory files are opened from, opened when first needed.
+class ScanStart {
+ public:
+  void Set(std::string_view directory) {
+    path_.assign(directory);
+    start_ = platform::StartDirectory();
+    opened_ = false;
+  }
+
+  platform::RegularFile Open(const std::string& path) {
+    const std::string_view below = Below(path);
+    if (below.empty()) {
+      return platform::RegularFile(path);
+    }
+    if (!opened_) {
+      start_ = platform::StartDirectory(path_);
+      opened_ = true;
+    }
+    return platform::RegularFile(start_, below);
+  }
+
+ private:
+  // What follows the start directory and its separator in path; empty when
+  // path does not lie below it.
+  std::string_view Below(std::string_view path) const {
+    if (path_.empty() || path.size() <= path_.size() || !path.starts_with(path_)) {
+      return {};
+    }
+    if (platform::EndsWithSeparator(path_)) {
+      return path.substr(path_.size());
+    }
+    return path[path_.size()] == platform::kPathSeparator ? path.substr(path_.size() + 1)
+                                                          : std::string_view();
+  }
+
+  std::string path_;
+  platform::StartDirectory start_;
+  bool opened_ = false;
+};
+
+thread_local ScanStart scanStart;
 
 // The bytes of the file now in the buffer.
 struct Block {
   const platform::RegularFile& file;
+  const LineEnds& lineEnds;
   std::int64_t fileSize;
   const unsigned char* data;
   std::int64_t base;  // file offset of data[0]
@@ -312,7 +415,7 @@ std::string LineTextFrom(const Block& block, std::int64_t start, std::size_t max
   const std::int64_t blockEnd = block.base + static_cast<std::int64_t>(block.dataEnd);
   if (offset < blockEnd) {
     const std::size_t from = static_cast<std::size_t>(offset - block.base);
-    const std::size_t stop = FindLineEnd(block.data, from, block.dataEnd);
+    const std::size_t stop = block.lineEnds.Find(block.data, from, block.dataEnd);
     text.assign(reinterpret_cast<const char*>(block.data + from), std::min(stop - from, maxLength));
     if (stop < block.dataEnd || text.size() == maxLength) {
       return text;
@@ -325,7 +428,7 @@ std::string LineTextFrom(const Block& block, std::int64_t start, std::size_t max
         {piece.size(), static_cast<std::size_t>(block.fileSize - offset), maxLength - text.size()});
     const std::size_t got =
         block.file.ReadAt(offset, reinterpret_cast<char*>(piece.data()), wanted);
-    const std::size_t stop = FindLineEnd(piece.data(), 0, got);
+    const std::size_t stop = block.lineEnds.Find(piece.data(), 0, got);
     text.append(reinterpret_cast<const char*>(piece.data()), stop);
     if (stop < got || got < wanted) {
       break;
@@ -337,6 +440,10 @@ std::string LineTextFrom(const Block& block, std::int64_t start, std::size_t max
 
 }  // namespace
 
+void SetScanStartDirectory(std::string_view directory) {
+  scanStart.Set(directory);
+}
+
 bool IsLineEnd(char c) {
   return IsEnd(static_cast<unsigned char>(c));
 }
@@ -346,7 +453,7 @@ std::string GetLineText(const char* buffer, std::size_t position, std::size_t da
     return {};
   }
   const auto* data = reinterpret_cast<const unsigned char*>(buffer);
-  const LineBounds line = FindLineBounds(data, position, dataEnd);
+  const LineBounds line = LineEnds().Bounds(data, position, dataEnd);
   return std::string(buffer + line.start, line.end - line.start);
 }
 
@@ -366,7 +473,7 @@ int ScanFile(std::string_view searchText, const std::string& path, int mode, boo
   const Needle needle(contextMode ? std::string_view(" ") : searchText, ignoreCase);
   const std::size_t textLength = needle.Length();
 
-  const platform::RegularFile file(path);
+  const platform::RegularFile file = scanStart.Open(path);
   if (!file.IsOpen()) {
     return 0;
   }
@@ -376,18 +483,19 @@ int ScanFile(std::string_view searchText, const std::string& path, int mode, boo
   }
 
   const std::size_t capacity = std::max(kScanBlockBytes, 2 * textLength);
-  const std::size_t bufferSize = static_cast<std::size_t>(
-      std::min<std::int64_t>(static_cast<std::int64_t>(capacity), fileSize));
-  std::unique_ptr<unsigned char[]> buffer;
-  try {
-    buffer = std::make_unique_for_overwrite<unsigned char[]>(bufferSize);
-  } catch (const std::bad_alloc&) {
+  ScanBuffer buffer;
+  unsigned char* const data = buffer.Get(capacity);
+  if (data == nullptr) {
     return 0;
   }
-  unsigned char* const data = buffer.get();
-
-  Block block{file, fileSize, data, 0, file.ReadAt(0, reinterpret_cast<char*>(data), bufferSize)};
-  bool readComplete = block.dataEnd == bufferSize;
+  std::size_t blockSize =
+      testMode ? std::min(capacity, std::max(kFirstTestBlockBytes, 2 * textLength)) : capacity;
+  const LineEnds lineEnds;
+  const std::size_t firstRead = static_cast<std::size_t>(
+      std::min<std::int64_t>(static_cast<std::int64_t>(blockSize), fileSize));
+  Block block{file, lineEnds, fileSize,
+              data, 0,        file.ReadAt(0, reinterpret_cast<char*>(data), firstRead)};
+  bool readComplete = block.dataEnd == firstRead;
   std::size_t scanFrom = 0;
   LineCounter lines;
   std::int64_t lastListedLine = 0;
@@ -409,13 +517,13 @@ int ScanFile(std::string_view searchText, const std::string& path, int mode, boo
         }
         lines.CountAll(data, position, match + 1);
         if (lines.Line() != lastListedLine) {
-          const LineBounds line = FindLineBounds(data, match, block.dataEnd);
+          const LineBounds line = lineEnds.Bounds(data, match, block.dataEnd);
           insertLine(FormatEntry(contentIndent, ".", lines.Line(), data + line.start,
                                  line.end - line.start));
           lastListedLine = lines.Line();
         }
         // Later matches before the next line end are on the same line.
-        const std::size_t nextEnd = FindLineEnd(data, match + 1, limit);
+        const std::size_t nextEnd = lineEnds.Find(data, match + 1, limit);
         if (nextEnd > match + 1) {
           lines.PassPlainBytes();
         }
@@ -455,8 +563,9 @@ int ScanFile(std::string_view searchText, const std::string& path, int mode, boo
     // last position scanned, so scanning goes on right after it.
     std::memmove(data, data + block.dataEnd - textLength, textLength);
     block.base = readEnd - static_cast<std::int64_t>(textLength);
+    blockSize = std::min(capacity, blockSize * 4);
     const std::size_t wanted = static_cast<std::size_t>(std::min<std::int64_t>(
-        static_cast<std::int64_t>(capacity - textLength), fileSize - readEnd));
+        static_cast<std::int64_t>(blockSize - textLength), fileSize - readEnd));
     const std::size_t got =
         file.ReadAt(readEnd, reinterpret_cast<char*>(data + textLength), wanted);
     block.dataEnd = textLength + got;

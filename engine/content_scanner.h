@@ -17,6 +17,12 @@ using LineSink = std::function<void(std::string&& entry)>;
 // length, so every block reads new bytes and the reading always ends.
 inline constexpr std::size_t kScanBlockBytes = 1'000'000;
 
+// A test stops at the first match, which most files that have one hold near
+// their start: it reads a first block of this many bytes (or twice the text's
+// length when that is more), and each later block four times the one before,
+// up to kScanBlockBytes.
+inline constexpr std::size_t kFirstTestBlockBytes = 16 * 1024;
+
 // Looks into the file at path, one of three jobs chosen by mode:
 //   0   test: 1 when the file contains searchText, else 0; stops at the first
 //       match. An empty searchText gives 1 without opening the file.
@@ -36,6 +42,15 @@ inline constexpr std::size_t kScanBlockBytes = 1'000'000;
 // from the block's first byte and one running past it up to the block's end.
 int ScanFile(std::string_view searchText, const std::string& path, int mode, bool ignoreCase,
              std::string_view contentIndent, std::string_view marker, const LineSink& insertLine);
+
+// The start directory of the search whose files ScanFile reads; the walker sets
+// it when it walks. A path below it (the directory, "/", and the rest, as the
+// walker builds its results) is opened from it without following a symbolic
+// link on the way, so that a folder swapped for a link after the walk never
+// leads outside the tree; only the file's own name may be a link to a file.
+// The start directory itself is reached as named. Other paths are opened as
+// named.
+void SetScanStartDirectory(std::string_view directory);
 
 // The text of the line of buffer[0, dataEnd) that holds position, without its
 // line end; the line starts at the buffer's first byte when no line end

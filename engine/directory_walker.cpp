@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/content_scanner.h"
 #include "platform/directory/walk_listing.h"
+#include "platform/files/start_directory.h"
 #include "platform/path/path.h"
 
 namespace {
@@ -13,9 +15,11 @@ namespace {
 constexpr std::size_t kFirstBlockSize = 4 * 1024;
 constexpr std::size_t kLargestBlockSize = 256 * 1024;
 
-void AppendJoined(std::string& list, std::string_view directory, std::string_view name) {
-  list.append(directory);
-  if (!platform::EndsWithSeparator(directory)) {
+// Appends below + separator + name and a terminating zero; below is "" for the
+// start directory itself.
+void AppendBelow(std::string& list, std::string_view below, std::string_view name) {
+  list.append(below);
+  if (!below.empty()) {
     list.push_back(platform::kPathSeparator);
   }
   list.append(name);
@@ -36,44 +40,58 @@ void CDirectoryWalker::Walk(std::string_view directory, std::string_view pattern
   if (directory.empty() || pattern.empty()) {
     return;
   }
+  // The files found are scanned from the same start directory.
+  engine::SetScanStartDirectory(directory);
+  // Links are followed in the start directory as the user named it, never below:
+  // every directory under it is opened from it without following a link.
+  const platform::StartDirectory start{std::string(directory)};
+  if (!start.IsOpen()) {
+    return;
+  }
   platform::WalkListing listing(pattern);
 
-  // Each level is the full paths of its directories, each closed by a zero byte,
-  // in the order they are to be searched.
-  std::string level;
-  level.append(directory);
-  level.push_back('\0');
+  // Each level is the paths of its directories below the start directory, each
+  // closed by a zero byte, in the order they are to be searched.
+  std::string level(1, '\0');
   std::string nextLevel;
-  std::string current;
+  std::string prefix;  // the full path of the directory being read, and a separator
+  std::string_view below;
 
   struct Sink : platform::WalkSink {
     CDirectoryWalker& walker;
-    std::string& current;
+    const std::string& prefix;
+    const std::string_view& below;
     std::string& nextLevel;
-    Sink(CDirectoryWalker& w, std::string& c, std::string& n)
-        : walker(w), current(c), nextLevel(n) {}
-    void File(std::string_view name) override {
-      walker.AppendResult(current, !platform::EndsWithSeparator(current), name);
-    }
-    void Subdirectory(std::string_view name) override { AppendJoined(nextLevel, current, name); }
-  } sink(*this, current, nextLevel);
+    Sink(CDirectoryWalker& w, const std::string& p, const std::string_view& b, std::string& n)
+        : walker(w), prefix(p), below(b), nextLevel(n) {}
+    void File(std::string_view name) override { walker.AppendResult(prefix, name); }
+    void Subdirectory(std::string_view name) override { AppendBelow(nextLevel, below, name); }
+  } sink(*this, prefix, below, nextLevel);
 
   while (!level.empty()) {
     for (std::size_t pos = 0; pos < level.size();) {
-      std::size_t end = level.find('\0', pos);
-      current.assign(level, pos, end - pos);
+      const std::size_t end = level.find('\0', pos);
+      below = std::string_view(level).substr(pos, end - pos);
       pos = end + 1;
-      // Links are followed in the start directory as the user named it, never below.
-      listing.List(current, directory.size(), searchSubdirectories, sink);
+      prefix.assign(directory);
+      if (!below.empty()) {
+        if (!platform::EndsWithSeparator(prefix)) {
+          prefix.push_back(platform::kPathSeparator);
+        }
+        prefix.append(below);
+      }
+      if (!platform::EndsWithSeparator(prefix)) {
+        prefix.push_back(platform::kPathSeparator);
+      }
+      listing.List(start, below, prefix, searchSubdirectories, sink);
     }
     level.swap(nextLevel);
     nextLevel.clear();
   }
 }
 
-void CDirectoryWalker::AppendResult(std::string_view directory, bool addSeparator,
-                                    std::string_view name) {
-  std::size_t length = directory.size() + (addSeparator ? 1 : 0) + name.size();
+void CDirectoryWalker::AppendResult(std::string_view prefix, std::string_view name) {
+  std::size_t length = prefix.size() + name.size();
   std::size_t needed = length + 1;
   if (blocks_.empty() || blocks_.back().capacity - blocks_.back().used < needed) {
     std::size_t size = blocks_.empty() ? kFirstBlockSize
@@ -83,13 +101,9 @@ void CDirectoryWalker::AppendResult(std::string_view directory, bool addSeparato
   }
   Block& block = blocks_.back();
   char* out = block.bytes.get() + block.used;
-  std::memcpy(out, directory.data(), directory.size());
-  out += directory.size();
-  if (addSeparator) {
-    *out++ = platform::kPathSeparator;
-  }
-  std::memcpy(out, name.data(), name.size());
-  out[name.size()] = '\0';
+  std::memcpy(out, prefix.data(), prefix.size());
+  std::memcpy(out + prefix.size(), name.data(), name.size());
+  out[length] = '\0';
   block.used += needed;
   ++count_;
   pathBytes_ += length;
@@ -110,23 +124,27 @@ void CDirectoryWalker::TrimLastBlock() {
 }
 
 void CDirectoryWalker::Rewind() {
-  cursorBlock_ = 0;
-  cursorOffset_ = 0;
+  // Handed-out paths are freed, so the first path still held is where the
+  // cursor already stands; before the first NextPath that is the first result.
 }
 
 std::string CDirectoryWalker::NextPath() {
-  while (cursorBlock_ < blocks_.size() && cursorOffset_ >= blocks_[cursorBlock_].used) {
-    ++cursorBlock_;
-    cursorOffset_ = 0;
-  }
   if (cursorBlock_ >= blocks_.size()) {
     return std::string();
   }
-  const Block& block = blocks_[cursorBlock_];
+  Block& block = blocks_[cursorBlock_];
   const char* start = block.bytes.get() + cursorOffset_;
-  std::size_t length = std::strlen(start);
+  const std::size_t length = std::strlen(start);
+  std::string path(start, length);
   cursorOffset_ += length + 1;
-  return std::string(start, length);
+  if (cursorOffset_ >= block.used) {
+    // Every path of the block has been handed out: its memory goes back now
+    // rather than when the search ends.
+    block = Block{};
+    ++cursorBlock_;
+    cursorOffset_ = 0;
+  }
+  return path;
 }
 
 std::size_t CDirectoryWalker::StoredBytes() const {

@@ -18,7 +18,8 @@
 // nothing, silently.
 //
 // The paths are kept in one compact store: their bytes and a terminating zero each,
-// in blocks, so memory stays close to the size of the paths themselves.
+// in blocks, so memory stays close to the size of the paths themselves. A block is
+// freed as soon as all of its paths have been handed out.
 class CDirectoryWalker {
  public:
   // `directory` is used as given; a result's path is directory + the system's
@@ -32,7 +33,9 @@ class CDirectoryWalker {
   CDirectoryWalker(const CDirectoryWalker&) = delete;
   CDirectoryWalker& operator=(const CDirectoryWalker&) = delete;
 
-  // Goes back to the first result.
+  // Goes back to the first result not yet handed out: paths are freed as they are
+  // handed out and do not come back. Before the first NextPath, that is the first
+  // result.
   void Rewind();
 
   // The full path of the next result; "" once the results are used up, and on every
@@ -42,7 +45,7 @@ class CDirectoryWalker {
   std::size_t Count() const { return count_; }
   // Bytes of all result paths, without terminators.
   std::size_t PathBytes() const { return pathBytes_; }
-  // Bytes held to store them.
+  // Bytes held to store the paths not yet handed out.
   std::size_t StoredBytes() const;
 
  private:
@@ -54,7 +57,7 @@ class CDirectoryWalker {
 
   void Walk(std::string_view directory, std::string_view pattern, bool searchSubdirectories);
   void TrimLastBlock();
-  void AppendResult(std::string_view directory, bool addSeparator, std::string_view name);
+  void AppendResult(std::string_view prefix, std::string_view name);
 
   std::vector<Block> blocks_;
   std::size_t count_ = 0;

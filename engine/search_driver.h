@@ -1,41 +1,50 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/directory_walker.h"
-#include "framework/timers.h"
-
-class CListDialog;
+#include "engine/pattern_list.h"
 
 namespace engine {
 
-// The search timer: window timer 1 of the results dialog, every 20 ms.
-inline constexpr std::uintptr_t kSearchTimerId = 1;
+// The search is stepped every this many milliseconds, one file per step.
 inline constexpr unsigned kSearchTimerPeriodMs = 20;
 
-// The running search, one for the process: the timer callback gets no
-// context and reaches the search only through this record.
-struct SearchState {
-  // The walker of the pattern being searched; null before a search starts
-  // and once it has finished or been abandoned.
+// The search's own state, with no window: which pattern is searched, the
+// walker of that pattern, and whether STOP has been asked for. The results
+// dialog steps it, one path per timer tick, and shows what it hands out.
+struct Search {
+  // Builds the walker of the first pattern of `patterns`; its whole walk runs
+  // here. The first pattern is walked even when it is empty: it then finds
+  // nothing and the next step moves on to the next slot.
+  void Start(std::string directory, const PatternList& patterns, bool subdirectories);
+
+  // The next path of the current pattern. When that pattern is used up, moves
+  // on to the next slot and builds its walker (whose whole walk runs now), and
+  // gives its first path, or "" when it found nothing. Nothing when the slot
+  // is empty: the end marker or an empty entry of the pattern text, either of
+  // which ends the search. Needs a started search (currentWalker set).
+  std::optional<std::string> NextPath(const PatternList& patterns);
+
+  // Lets go of the walker. True when there was one, that is, when the search
+  // was still under way.
+  bool Finish();
+
+  // The walker of the pattern being searched; null before a search starts and
+  // once it has finished or been abandoned.
   std::unique_ptr<CDirectoryWalker> currentWalker;
   // The start directory, for the walkers of the second and later patterns.
   std::string searchDirectory;
-  // The dialog whose search is running; never a dialog that has closed.
-  CListDialog* ownerDialog = nullptr;
-  // 1 while the search timer is set.
-  std::int32_t timerRunning = 0;
-  // Set by STOP; the next tick ends the search.
+  // Whether the walkers descend into subdirectories.
+  bool searchSubdirectories = true;
+  // The slot of the pattern list being searched.
+  std::size_t currentPattern = 0;
+  // Set by STOP; the next step ends the search.
   std::int32_t stopRequested = 0;
 };
-
-extern SearchState searchState;
-
-// One tick of the search: examines the next file of the current pattern, or
-// moves on to the next pattern, or finishes. The arguments are ignored.
-void SearchTimerProc(framework::Window* window, unsigned message, std::uintptr_t id,
-                     std::uint32_t time);
 
 }  // namespace engine

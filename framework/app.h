@@ -41,13 +41,12 @@ class CWinApp {
   // The application name: the executable's file name without directory and extension.
   const std::string& AppName() const { return appName_; }
   void SetAppName(std::string appName) { appName_ = std::move(appName); }
-  // The key path that profile sections live under, empty before SetRegistryKey.
-  const std::string& ProfileKeyPath() const { return profileKeyPath_; }
 
  private:
   std::string SectionPath(std::string_view section) const;
 
   std::string appName_;
+  // The key path that profile sections live under, empty before SetRegistryKey.
   std::string profileKeyPath_;
   std::unique_ptr<platform::SettingsStore> store_;
 };

@@ -35,17 +35,18 @@ class Backend {
  public:
   virtual ~Backend() = default;
 
-  virtual void WindowCreated(Window& window) = 0;
+  // Observer hooks, each empty by default: a backend overrides the ones it draws from.
+  virtual void WindowCreated(Window& /*window*/) {}
   // The window is off the list of windows; its object may be deleted soon after.
-  virtual void WindowDestroyed(Window& window) = 0;
+  virtual void WindowDestroyed(Window& /*window*/) {}
   // Caption, visibility or focus of the window changed.
-  virtual void WindowChanged(Window& window) = 0;
+  virtual void WindowChanged(Window& /*window*/) {}
   // Text, state or selection of a control changed.
-  virtual void ControlChanged(Control& control) = 0;
+  virtual void ControlChanged(Control& /*control*/) {}
   virtual void ListRowsAboutToInsert(ListBox& /*list*/, int /*index*/, int /*count*/) {}
-  virtual void ListRowsInserted(ListBox& list, int index, int count) = 0;
+  virtual void ListRowsInserted(ListBox& /*list*/, int /*index*/, int /*count*/) {}
   virtual void ListRowsAboutToRemove(ListBox& /*list*/, int /*index*/, int /*count*/) {}
-  virtual void ListRowsRemoved(ListBox& list, int index, int count) = 0;
+  virtual void ListRowsRemoved(ListBox& /*list*/, int /*index*/, int /*count*/) {}
 
   // Dispatches user input and due timers until finished() holds. Loops nest.
   virtual void RunModalLoop(Window& window, const std::function<bool()>& finished) = 0;
@@ -63,6 +64,10 @@ class Backend {
   // The three-dimensional control look, where the system offers it as a
   // library; true when it was turned on.
   virtual bool Enable3dControls() { return false; }
+
+  // The program is working while none of its windows may be shown yet (a dialog's
+  // initialisation, such as the first walk of a search); a backend may show it is busy.
+  virtual void SetBusy(bool /*busy*/) {}
 
   // A terminal backend runs programs in the foreground and restores its screen after.
   virtual bool RunsProgramsInForeground() const { return false; }

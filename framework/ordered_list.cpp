@@ -1,5 +1,6 @@
 #include "framework/ordered_list.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 #include <utility>
@@ -25,7 +26,15 @@ std::uint64_t FoldedWord(std::string_view key, std::size_t skip) {
   return bytes;
 }
 
-// Prints compare as their keys do, except that equal prints may still differ.
+// The same from a key that is folded already.
+std::uint64_t WordOf(std::string_view folded, std::size_t skip) {
+  std::uint64_t bytes = 0;
+  for (std::size_t i = skip; i < skip + 8; ++i) {
+    bytes = bytes << 8 | (i < folded.size() ? static_cast<unsigned char>(folded[i]) : 0u);
+  }
+  return bytes;
+}
+
 int ComparePrints(std::uint64_t aHigh, std::uint64_t aLow, std::uint64_t bHigh,
                   std::uint64_t bLow) {
   if (aHigh != bHigh)
@@ -33,6 +42,12 @@ int ComparePrints(std::uint64_t aHigh, std::uint64_t aLow, std::uint64_t bHigh,
   if (aLow != bLow)
     return aLow < bLow ? -1 : 1;
   return 0;
+}
+
+void FoldInto(std::string& out, std::string_view key) {
+  out.resize(key.size());
+  for (std::size_t i = 0; i < key.size(); ++i)
+    out[i] = static_cast<char>(FoldedAt(key, i));
 }
 
 }  // namespace
@@ -63,13 +78,17 @@ void OrderedList::AddToSize(std::size_t block, int delta) {
   }
 }
 
-void OrderedList::RebuildSizes() {
-  sizeTree_.assign(blocks_.size(), 0);
-  for (std::size_t i = 0; i < blocks_.size(); ++i) {
-    sizeTree_[i] += static_cast<int>(blocks_[i]->items.size());
-    std::size_t parent = i + ((i + 1) & (~(i + 1) + 1));
-    if (parent < sizeTree_.size())
-      sizeTree_[parent] += sizeTree_[i];
+void OrderedList::RebuildSizesFrom(std::size_t block) {
+  sizeTree_.resize(blocks_.size());
+  // Node j (from 1) sums the sizes of blocks j - lowbit(j) + 1 to j: its own
+  // block and the nodes j - 1, j - 2, j - 4, ... below lowbit(j), which all
+  // come before it.
+  for (std::size_t j = block + 1; j <= blocks_.size(); ++j) {
+    int sum = static_cast<int>(blocks_[j - 1]->Size());
+    const std::size_t lowest = j & (~j + 1);
+    for (std::size_t step = 1; step < lowest; step <<= 1)
+      sum += sizeTree_[j - step - 1];
+    sizeTree_[j - 1] = sum;
   }
 }
 
@@ -77,7 +96,7 @@ std::pair<std::size_t, std::size_t> OrderedList::Locate(int index) const {
   if (blocks_.empty())
     return {0, 0};
   if (index >= count_)
-    return {blocks_.size() - 1, blocks_.back()->items.size()};
+    return {blocks_.size() - 1, blocks_.back()->Size()};
   // Descend the Fenwick tree to the block that holds the index.
   std::size_t block = 0;
   int remaining = index;
@@ -94,11 +113,51 @@ std::pair<std::size_t, std::size_t> OrderedList::Locate(int index) const {
   return {block, static_cast<std::size_t>(remaining)};
 }
 
+std::string_view OrderedList::Text(int index) const {
+  if (index < 0 || index >= count_)
+    throw std::out_of_range("OrderedList::Text");
+  auto [block, offset] = Locate(index);
+  return blocks_[block]->Text(offset);
+}
+
 const std::string& OrderedList::At(int index) const {
   if (index < 0 || index >= count_)
     throw std::out_of_range("OrderedList::At");
-  auto [block, offset] = Locate(index);
-  return blocks_[block]->items[offset];
+  std::string& copy = copies_[nextCopy_];
+  nextCopy_ = (nextCopy_ + 1) % kAtCopies;
+  copy.assign(Text(index));
+  return copy;
+}
+
+std::size_t OrderedList::Store(Block& block, std::string_view text) {
+  if (block.bytes.capacity() - block.bytes.size() < text.size()) {
+    if (block.gapBytes > block.bytes.size() / 2) {
+      Repack(block, block.bytes.data(), text.size());
+    } else {
+      // Grow by a quarter: a block's bytes are most of the list's memory.
+      const std::size_t size = block.bytes.size();
+      block.bytes.reserve(std::max(size + text.size(), size + size / 4 + 256));
+    }
+  }
+  const std::size_t offset = block.bytes.size();
+  block.bytes.insert(block.bytes.end(), text.begin(), text.end());
+  return offset;
+}
+
+void OrderedList::Repack(Block& block, const char* source, std::size_t spare) {
+  std::size_t live = 0;
+  for (const Slot& slot : block.entries)
+    live += static_cast<std::size_t>(slot.length);
+  std::vector<char> bytes;
+  bytes.reserve(live + std::max(spare, live / 8));
+  for (Slot& slot : block.entries) {
+    const std::size_t offset = bytes.size();
+    const char* from = source + slot.offset;
+    bytes.insert(bytes.end(), from, from + slot.length);
+    slot.offset = offset;
+  }
+  block.bytes = std::move(bytes);
+  block.gapBytes = 0;
 }
 
 void OrderedList::Insert(int index, std::string text) {
@@ -107,49 +166,63 @@ void OrderedList::Insert(int index, std::string text) {
   if (blocks_.empty()) {
     blocks_.push_back(std::make_unique<Block>());
     summaries_.emplace_back();
-    RebuildSizes();
+    RebuildSizesFrom(0);
   }
   auto [block, offset] = Locate(index);
+  InsertAt(block, offset, text);
+}
+
+void OrderedList::InsertAt(std::size_t block, std::size_t offset, std::string_view text) {
   Block& target = *blocks_[block];
-  target.items.insert(target.items.begin() + static_cast<std::ptrdiff_t>(offset), std::move(text));
-  std::optional<std::string_view> key = KeyOf(target.items[offset]);
+  if (target.entries.capacity() == 0)
+    target.entries.reserve(kMaxBlock + 1);
+  Slot slot;
+  slot.offset = Store(target, text);
+  slot.length = text.size();
+  target.entries.insert(target.entries.begin() + static_cast<std::ptrdiff_t>(offset), slot);
+  std::optional<std::string_view> key = KeyOf(text);
   AddPrint(target, offset, key);
   ++count_;
+  recentBlock_ = block;
   BlockSummary& summary = summaries_[block];
   int at = static_cast<int>(offset);
   if (summary.lastKeyed >= at)
     ++summary.lastKeyed;
   if (key && at > summary.lastKeyed)
     SetSummaryKey(summary, at, *key);
-  if (target.items.size() <= kMaxBlock) {
+  if (target.Size() <= kMaxBlock) {
     AddToSize(block, 1);
     return;
   }
-  // Split a full block in two halves. Each half shares at least what the
-  // whole block shared, usually more: prints taken after a longer shared
-  // start tell more keys apart.
+  // Split a full block. An item added at its end (as items added in order
+  // are) starts the new block, which leaves this one full; otherwise each
+  // half takes half. Each part shares at least what the whole block shared,
+  // usually more: prints taken after a longer shared start tell more keys apart.
+  const std::size_t middle = offset + 1 == target.Size() ? offset : target.Size() / 2;
   auto upper = std::make_unique<Block>();
-  auto middle = static_cast<std::ptrdiff_t>(kMaxBlock / 2);
-  upper->items.assign(std::make_move_iterator(target.items.begin() + middle),
-                      std::make_move_iterator(target.items.end()));
-  upper->prints.assign(target.prints.begin() + middle, target.prints.end());
-  target.items.resize(kMaxBlock / 2);
-  target.prints.resize(kMaxBlock / 2);
+  upper->entries.reserve(kMaxBlock + 1);
+  upper->entries.assign(target.entries.begin() + static_cast<std::ptrdiff_t>(middle),
+                        target.entries.end());
+  Repack(*upper, target.bytes.data(), 0);
+  target.entries.resize(middle);
+  Repack(target, target.bytes.data(), 0);
   ResetShared(target);
   ResetShared(*upper);
   blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(block) + 1, std::move(upper));
   summaries_.insert(summaries_.begin() + static_cast<std::ptrdiff_t>(block) + 1, BlockSummary{});
-  Summarize(block, static_cast<int>(blocks_[block]->items.size()) - 1);
-  Summarize(block + 1, static_cast<int>(blocks_[block + 1]->items.size()) - 1);
-  RebuildSizes();
+  Summarize(block, static_cast<int>(blocks_[block]->Size()) - 1);
+  Summarize(block + 1, static_cast<int>(blocks_[block + 1]->Size()) - 1);
+  RebuildSizesFrom(block);
+  if (offset >= middle)
+    recentBlock_ = block + 1;
 }
 
 void OrderedList::AddPrint(Block& block, std::size_t offset, std::optional<std::string_view> key) {
-  auto position = block.prints.begin() + static_cast<std::ptrdiff_t>(offset);
-  if (!key) {
-    block.prints.insert(position, Print{});
+  Slot& slot = block.entries[offset];
+  if (!key)
     return;
-  }
+  slot.keyed = 1;
+  ++block.keyedCount;
   if (!block.hasShared) {
     // The first keyed item: its start is what the block shares so far.
     block.sharedLength = key->size() < kPrefixBytes ? key->size() : kPrefixBytes;
@@ -163,8 +236,8 @@ void OrderedList::AddPrint(Block& block, std::size_t offset, std::optional<std::
          static_cast<unsigned char>(block.shared[common]) == FoldedAt(*key, common)) {
     ++common;
   }
-  block.prints.insert(position,
-                      Print{FoldedWord(*key, common), FoldedWord(*key, common + 8), true});
+  slot.high = FoldedWord(*key, common);
+  slot.low = FoldedWord(*key, common + 8);
   if (common < block.sharedLength) {
     block.sharedLength = common;
     RefreshPrints(block);
@@ -174,10 +247,12 @@ void OrderedList::AddPrint(Block& block, std::size_t offset, std::optional<std::
 void OrderedList::ResetShared(Block& block) {
   block.hasShared = false;
   block.sharedLength = 0;
-  for (std::size_t i = 0; i < block.items.size(); ++i) {
-    if (!block.prints[i].keyed)
+  block.keyedCount = 0;
+  for (std::size_t i = 0; i < block.Size(); ++i) {
+    if (!block.entries[i].keyed)
       continue;
-    std::string_view key = *KeyOf(block.items[i]);
+    ++block.keyedCount;
+    std::string_view key = *KeyOf(block.Text(i));
     if (!block.hasShared) {
       block.sharedLength = key.size() < kPrefixBytes ? key.size() : kPrefixBytes;
       for (std::size_t k = 0; k < block.sharedLength; ++k) {
@@ -197,12 +272,13 @@ void OrderedList::ResetShared(Block& block) {
 }
 
 void OrderedList::RefreshPrints(Block& block) {
-  for (std::size_t i = 0; i < block.items.size(); ++i) {
-    if (!block.prints[i].keyed)
+  for (std::size_t i = 0; i < block.Size(); ++i) {
+    Slot& slot = block.entries[i];
+    if (!slot.keyed)
       continue;
-    std::string_view key = *KeyOf(block.items[i]);
-    block.prints[i].high = FoldedWord(key, block.sharedLength);
-    block.prints[i].low = FoldedWord(key, block.sharedLength + 8);
+    std::string_view key = *KeyOf(block.Text(i));
+    slot.high = FoldedWord(key, block.sharedLength);
+    slot.low = FoldedWord(key, block.sharedLength + 8);
   }
 }
 
@@ -211,15 +287,21 @@ void OrderedList::Erase(int index) {
     return;
   auto [block, offset] = Locate(index);
   Block& target = *blocks_[block];
-  target.items.erase(target.items.begin() + static_cast<std::ptrdiff_t>(offset));
-  target.prints.erase(target.prints.begin() + static_cast<std::ptrdiff_t>(offset));
+  const Slot erased = target.entries[offset];
+  target.entries.erase(target.entries.begin() + static_cast<std::ptrdiff_t>(offset));
+  target.gapBytes += static_cast<std::size_t>(erased.length);
+  if (erased.keyed)
+    --target.keyedCount;
   --count_;
-  if (target.items.empty()) {
+  if (target.entries.empty()) {
     blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(block));
     summaries_.erase(summaries_.begin() + static_cast<std::ptrdiff_t>(block));
-    RebuildSizes();
+    RebuildSizesFrom(block);
+    recentBlock_ = 0;
     return;
   }
+  if (target.gapBytes > target.bytes.size() / 2)
+    Repack(target, target.bytes.data(), 0);
   AddToSize(block, -1);
   BlockSummary& summary = summaries_[block];
   int at = static_cast<int>(offset);
@@ -245,83 +327,142 @@ void OrderedList::Summarize(std::size_t block, int from) {
   const Block& source = *blocks_[block];
   for (int i = from; i >= 0; --i) {
     auto offset = static_cast<std::size_t>(i);
-    if (source.prints[offset].keyed) {
-      SetSummaryKey(summary, i, *KeyOf(source.items[offset]));
+    if (source.entries[offset].keyed) {
+      SetSummaryKey(summary, i, *KeyOf(source.Text(offset)));
       return;
     }
   }
 }
 
-std::optional<int> OrderedList::CompareBlockKey(std::size_t block, std::string_view key) const {
+int OrderedList::CompareItem(const Block& block, std::size_t offset, const Probe& probe) const {
+  const std::string_view key = *KeyOf(block.Text(offset));
+  const std::string_view other = probe.key;
+  const std::size_t n = std::min(key.size(), other.size());
+  // Paths share long prefixes: skip equal bytes eight at a time before folding.
+  std::size_t i = 0;
+  while (i + 8 <= n && std::memcmp(key.data() + i, other.data() + i, 8) == 0)
+    i += 8;
+  for (; i < n; ++i) {
+    unsigned char x = FoldedAt(key, i);
+    auto y = static_cast<unsigned char>(probe.folded[i]);
+    if (x != y)
+      return x < y ? -1 : 1;
+  }
+  if (key.size() != other.size())
+    return key.size() < other.size() ? -1 : 1;
+  int raw = key.compare(other);
+  return raw < 0 ? -1 : (raw > 0 ? 1 : 0);
+}
+
+std::optional<int> OrderedList::CompareBlockKey(std::size_t block, const Probe& probe) const {
   std::size_t b = block + 1;
   while (b > 0 && summaries_[b - 1].lastKeyed < 0)
     --b;
   if (b == 0)
     return std::nullopt;
   const BlockSummary& summary = summaries_[b - 1];
-  std::size_t shared = summary.prefixLength < key.size() ? summary.prefixLength : key.size();
-  for (std::size_t i = 0; i < shared; ++i) {
-    auto x = static_cast<unsigned char>(summary.prefix[i]);
-    unsigned char y = FoldedAt(key, i);
-    if (x != y)
-      return x < y ? -1 : 1;
-  }
+  const std::string_view folded = probe.folded;
+  std::size_t shared = std::min<std::size_t>(summary.prefixLength, folded.size());
+  const int order = std::memcmp(summary.prefix, folded.data(), shared);
+  if (order != 0)
+    return order < 0 ? -1 : 1;
   // Decided by length alone unless both may go on, or a tie needs the raw bytes.
-  if (key.size() == shared && summary.prefixLength > shared)
+  if (folded.size() == shared && summary.prefixLength > shared)
     return 1;
-  if (summary.wholeKey && key.size() > shared)
+  if (summary.wholeKey && folded.size() > shared)
     return -1;
-  const std::string& text = blocks_[b - 1]->items[static_cast<std::size_t>(summary.lastKeyed)];
-  return CompareKeys(*KeyOf(text), key);
+  return CompareItem(*blocks_[b - 1], static_cast<std::size_t>(summary.lastKeyed), probe);
 }
 
-std::size_t OrderedList::SortedOffsetIn(const Block& block, std::string_view key) const {
-  const std::size_t size = block.items.size();
-  std::size_t firstKeyed = 0;
-  while (firstKeyed < size && !block.prints[firstKeyed].keyed)
-    ++firstKeyed;
-  // A key that sorts before the shared start sorts before every keyed item.
-  for (std::size_t i = 0; i < block.sharedLength; ++i) {
-    if (i == key.size())
-      return firstKeyed;
-    auto shared = static_cast<unsigned char>(block.shared[i]);
-    unsigned char folded = FoldedAt(key, i);
-    if (folded != shared)
-      return folded < shared ? firstKeyed : size;
-  }
-  const std::uint64_t high = FoldedWord(key, block.sharedLength);
-  const std::uint64_t low = FoldedWord(key, block.sharedLength + 8);
-  // Keyed items are in order, so their prints are too: find the run of
-  // prints equal to the key's, and look at the items themselves only there.
-  std::size_t i = firstKeyed;
-  int order = -1;
-  for (; i < size; ++i) {
-    const Print& item = block.prints[i];
-    if (item.keyed && (order = ComparePrints(item.high, item.low, high, low)) >= 0)
-      break;
-  }
-  if (i == size || order > 0)
-    return i;
-  std::vector<std::size_t> ties;
-  for (; i < size; ++i) {
-    const Print& item = block.prints[i];
-    if (!item.keyed)
-      continue;
-    if (ComparePrints(item.high, item.low, high, low) > 0)
-      break;
-    ties.push_back(i);
-  }
-  std::size_t first = 0;
-  std::size_t last = ties.size();
-  while (first < last) {
-    std::size_t middle = (first + last) / 2;
-    if (CompareKeys(*KeyOf(block.items[ties[middle]]), key) > 0) {
-      last = middle;
-    } else {
-      first = middle + 1;
+bool OrderedList::SortsAfter(std::size_t block, const Probe& probe) const {
+  auto order = CompareBlockKey(block, probe);
+  return order && *order > 0;
+}
+
+std::size_t OrderedList::SortedBlockFor(const Probe& probe) const {
+  // "The last keyed item up to the end of this block sorts after the key"
+  // turns from false to true at most once along the list, because keyed
+  // items are in order; the first block where it holds has the place.
+  const std::size_t count = blocks_.size();
+  const std::size_t recent = recentBlock_;
+  if (recent < count) {
+    if (SortsAfter(recent, probe)) {
+      if (recent == 0 || !SortsAfter(recent - 1, probe))
+        return recent;
+    } else if (recent + 1 == count || SortsAfter(recent + 1, probe)) {
+      return recent + 1;
     }
   }
-  return first < ties.size() ? ties[first] : i;
+  std::size_t low = 0;
+  std::size_t high = count;
+  while (low < high) {
+    std::size_t middle = (low + high) / 2;
+    if (SortsAfter(middle, probe)) {
+      high = middle;
+    } else {
+      low = middle + 1;
+    }
+  }
+  return low;
+}
+
+std::size_t OrderedList::SortedOffsetIn(const Block& block, const Probe& probe) const {
+  const std::size_t size = block.Size();
+  std::size_t firstKeyed = 0;
+  while (firstKeyed < size && !block.entries[firstKeyed].keyed)
+    ++firstKeyed;
+  // A key that sorts before the shared start sorts before every keyed item.
+  const std::string_view folded = probe.folded;
+  const std::size_t shared = std::min(block.sharedLength, folded.size());
+  const int order = std::memcmp(folded.data(), block.shared, shared);
+  if (order != 0)
+    return order < 0 ? firstKeyed : size;
+  if (shared < block.sharedLength)
+    return firstKeyed;
+  const std::uint64_t high = WordOf(folded, block.sharedLength);
+  const std::uint64_t low = WordOf(folded, block.sharedLength + 8);
+  // Whether the keyed item at i sorts after the key: the print decides unless
+  // it ties, and then the texts do.
+  auto after = [&](std::size_t i) {
+    const Slot& slot = block.entries[i];
+    const int printOrder = ComparePrints(slot.high, slot.low, high, low);
+    return printOrder != 0 ? printOrder > 0 : CompareItem(block, i, probe) > 0;
+  };
+  if (block.keyedCount == size) {
+    std::size_t first = 0;
+    std::size_t last = size;
+    while (first < last) {
+      const std::size_t middle = (first + last) / 2;
+      if (after(middle)) {
+        last = middle;
+      } else {
+        first = middle + 1;
+      }
+    }
+    return first;
+  }
+  // Items without keys stand between the keyed ones: search by the keyed
+  // item at or before each middle, which decides for the whole stretch up to
+  // the next keyed item.
+  std::size_t first = firstKeyed;
+  std::size_t last = size;
+  while (first < last) {
+    std::size_t middle = (first + last) / 2;
+    std::size_t keyed = middle;
+    while (keyed > first && !block.entries[keyed].keyed)
+      --keyed;
+    if (!block.entries[keyed].keyed) {
+      // Nothing keyed in [first, middle]: the answer lies after middle.
+      first = middle + 1;
+    } else if (after(keyed)) {
+      last = keyed;
+    } else {
+      first = keyed + 1;
+      while (first < last && !block.entries[first].keyed)
+        ++first;
+    }
+  }
+  return first;
 }
 
 int OrderedList::AddSorted(std::string text) {
@@ -334,23 +475,13 @@ int OrderedList::SortedIndexFor(std::string_view text) const {
   std::optional<std::string_view> key = KeyOf(text);
   if (!key || blocks_.empty())
     return count_;
-  // "The last keyed item up to the end of this block sorts after the key"
-  // turns from false to true at most once along the list, because keyed
-  // items are in order; the first block where it holds has the place.
-  std::size_t low = 0;
-  std::size_t high = blocks_.size();
-  while (low < high) {
-    std::size_t middle = (low + high) / 2;
-    auto order = CompareBlockKey(middle, *key);
-    if (order && *order > 0) {
-      high = middle;
-    } else {
-      low = middle + 1;
-    }
-  }
-  if (low == blocks_.size())
+  FoldInto(folded_, *key);
+  const Probe probe{*key, folded_};
+  const std::size_t block = SortedBlockFor(probe);
+  if (block == blocks_.size())
     return count_;
-  return BlockStart(low) + static_cast<int>(SortedOffsetIn(*blocks_[low], *key));
+  recentBlock_ = block;
+  return BlockStart(block) + static_cast<int>(SortedOffsetIn(*blocks_[block], probe));
 }
 
 void OrderedList::Clear() {
@@ -358,6 +489,7 @@ void OrderedList::Clear() {
   summaries_.clear();
   sizeTree_.clear();
   count_ = 0;
+  recentBlock_ = 0;
 }
 
 int OrderedList::CompareKeys(std::string_view a, std::string_view b) {

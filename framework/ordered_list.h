@@ -33,6 +33,10 @@ class OrderedList {
   void SetSortKey(SortKeyFunction keyOf);
 
   int Count() const { return count_; }
+  // The item's text, valid until the list next changes.
+  std::string_view Text(int index) const;
+  // A copy of the item's text, valid until the list next changes or until
+  // kAtCopies further calls of At, whichever comes first.
   const std::string& At(int index) const;
   // Inserts before the item at index; an index of Count() or -1 appends.
   void Insert(int index, std::string text);
@@ -49,27 +53,40 @@ class OrderedList {
   // ties broken by the bytes themselves.
   static int CompareKeys(std::string_view a, std::string_view b);
 
+  static constexpr std::size_t kAtCopies = 64;
+
  private:
   // Items live in blocks of at most kMaxBlock; a Fenwick tree over the block
   // sizes turns an index into a block and an offset in O(log blocks).
   static constexpr std::size_t kMaxBlock = 256;
   static constexpr std::size_t kPrefixBytes = 45;
 
-  // Sixteen bytes of an item's folded key, taken after the prefix that every
-  // keyed item of its block shares: enough to place most keys in a block
-  // without touching the items themselves.
-  struct Print {
+  // One item: where its text lies in its block's bytes, and sixteen bytes of
+  // its folded key taken after the prefix that every keyed item of its block
+  // shares, enough to place most keys in a block without reading the texts.
+  // Prints compare as their keys do, except that equal prints may still differ.
+  struct Slot {
     std::uint64_t high = 0;
     std::uint64_t low = 0;
-    bool keyed = false;
+    std::uint64_t offset : 63 = 0;
+    std::uint64_t keyed : 1 = 0;
+    std::uint64_t length = 0;
   };
   struct Block {
-    std::vector<std::string> items;
-    std::vector<Print> prints;
+    // The texts of the items back to back, with gaps where items were erased.
+    std::vector<char> bytes;
+    std::size_t gapBytes = 0;
+    std::vector<Slot> entries;
+    std::size_t keyedCount = 0;
     // The folded start that all keyed items of the block share.
     std::size_t sharedLength = 0;
     bool hasShared = false;
     char shared[kPrefixBytes] = {};
+
+    std::size_t Size() const { return entries.size(); }
+    std::string_view Text(std::size_t i) const {
+      return {bytes.data() + entries[i].offset, static_cast<std::size_t>(entries[i].length)};
+    }
   };
   // What the search over blocks needs of each block, kept side by side for
   // all blocks so that search stays in cache: where the block's last keyed
@@ -80,33 +97,57 @@ class OrderedList {
     bool wholeKey = false;
     char prefix[kPrefixBytes] = {};
   };
+  // A key to place, and the same key folded once.
+  struct Probe {
+    std::string_view key;
+    std::string_view folded;
+  };
 
   std::optional<std::string_view> KeyOf(std::string_view text) const;
   // Block and offset of an index; an index of Count() gives the end of the last block.
   std::pair<std::size_t, std::size_t> Locate(int index) const;
   int BlockStart(std::size_t block) const;
   void AddToSize(std::size_t block, int delta);
-  void RebuildSizes();
+  // Recomputes the Fenwick nodes from `block` on; those before it stay right.
+  void RebuildSizesFrom(std::size_t block);
+  void InsertAt(std::size_t block, std::size_t offset, std::string_view text);
+  // Copies text into a block's bytes; returns its offset there.
+  std::size_t Store(Block& block, std::string_view text);
+  // Rewrites a block's bytes without gaps from `source` (its own bytes, or
+  // those of the block it was split from), with room for `spare` more.
+  void Repack(Block& block, const char* source, std::size_t spare);
   // Records the print of the item just inserted at offset.
   void AddPrint(Block& block, std::size_t offset, std::optional<std::string_view> key);
   // Recomputes every print of a block after its shared start changed.
   void RefreshPrints(Block& block);
   // Works out the shared start of a block's keyed items afresh, and the prints.
   void ResetShared(Block& block);
-  // The offset in a block before which a sorted add puts key.
-  std::size_t SortedOffsetIn(const Block& block, std::string_view key) const;
+  // The offset in a block before which a sorted add puts the key.
+  std::size_t SortedOffsetIn(const Block& block, const Probe& probe) const;
+  // Compares the key of a block's item with the probe's.
+  int CompareItem(const Block& block, std::size_t offset, const Probe& probe) const;
   // Sets a block's summary from its items at or before `from`.
   void Summarize(std::size_t block, int from);
   void SetSummaryKey(BlockSummary& summary, int offset, std::string_view key);
-  // Compares the last key at or before the end of `block` with key; nothing
-  // when no keyed item stands there.
-  std::optional<int> CompareBlockKey(std::size_t block, std::string_view key) const;
+  // Compares the last key at or before the end of `block` with the probe's;
+  // nothing when no keyed item stands there.
+  std::optional<int> CompareBlockKey(std::size_t block, const Probe& probe) const;
+  // Whether the last key at or before the end of `block` sorts after the probe's.
+  bool SortsAfter(std::size_t block, const Probe& probe) const;
+  // The first block whose keys reach past the probe's, or blocks_.size().
+  std::size_t SortedBlockFor(const Probe& probe) const;
 
   std::vector<std::unique_ptr<Block>> blocks_;
   std::vector<BlockSummary> summaries_;
   std::vector<int> sizeTree_;  // Fenwick tree of the block sizes
   int count_ = 0;
   SortKeyFunction keyOf_;
+  // Sorted adds in walk order come in runs that land in one block: the block
+  // of the last insert is tried first.
+  mutable std::size_t recentBlock_ = 0;
+  mutable std::string folded_;  // the probe key, folded
+  mutable std::string copies_[kAtCopies];
+  mutable std::size_t nextCopy_ = 0;
 };
 
 }  // namespace framework

@@ -4,6 +4,7 @@
 
 #include "framework/backend.h"
 #include "framework/timers.h"
+#include "platform/text/ascii_case.h"
 
 namespace framework {
 
@@ -15,25 +16,6 @@ std::vector<Window*>& WindowList() {
 }
 
 std::uint64_t nextShownSerial = 1;
-
-unsigned char Fold(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') ? c + 32 : c;
-}
-
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size())
-    return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (Fold(static_cast<unsigned char>(a[i])) != Fold(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
-
-bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && EqualIgnoringCase(text.substr(0, prefix.size()), prefix);
-}
 
 // Windows-style search: from the item after start to the end, then from the top.
 template <typename Predicate>
@@ -131,13 +113,14 @@ int ComboBox::AddString(std::string text) {
 }
 
 int ComboBox::FindStringExact(int start, std::string_view text) const {
-  return SearchFrom(items_, start,
-                    [text](const std::string& item) { return EqualIgnoringCase(item, text); });
+  return SearchFrom(items_, start, [text](const std::string& item) {
+    return platform::EqualIgnoringAsciiCase(item, text);
+  });
 }
 
 int ComboBox::SelectString(int start, std::string_view text) {
   int index = SearchFrom(items_, start, [text](const std::string& item) {
-    return StartsWithIgnoringCase(item, text);
+    return platform::StartsWithIgnoringAsciiCase(item, text);
   });
   if (index != CB_ERR)
     SetCurSel(index);
@@ -151,8 +134,12 @@ int ComboBox::SetCurSel(int index) {
     return CB_ERR;
   }
   selection_ = index;
-  SetWindowText(items_[static_cast<std::size_t>(index)]);
-  Changed();
+  // One notice to the backend, whether or not the field's text changes.
+  const std::string& item = items_[static_cast<std::size_t>(index)];
+  if (item == Text())
+    Changed();
+  else
+    SetWindowText(item);
   return index;
 }
 
@@ -300,6 +287,14 @@ Control* Window::Find(int id) const {
       return control.get();
   }
   return nullptr;
+}
+
+int Window::IndexOf(const Control& control) const {
+  for (std::size_t i = 0; i < controls_.size(); ++i) {
+    if (controls_[i].get() == &control)
+      return static_cast<int>(i);
+  }
+  return -1;
 }
 
 Control* Window::DefaultButton() const {

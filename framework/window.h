@@ -137,7 +137,6 @@ class ListBox : public Control {
   void SetHorizontalExtent(int pixels);
   // How sorted adds order items; see OrderedList::SetSortKey.
   void SetSortKey(OrderedList::SortKeyFunction keyOf) { items_.SetSortKey(std::move(keyOf)); }
-  const OrderedList& Items() const { return items_; }
 
  private:
   OrderedList items_;
@@ -185,6 +184,8 @@ class Window {
 
   const std::vector<std::unique_ptr<Control>>& Controls() const { return controls_; }
   Control* Find(int id) const;
+  // The control's place in Controls(), or -1 when it is not one of this window's.
+  int IndexOf(const Control& control) const;
   Control* DefaultButton() const;
   // The control that has the keyboard focus, or null.
   Control* Focus() const { return focus_; }

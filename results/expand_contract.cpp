@@ -6,7 +6,7 @@
 
 void CListDialog::OnExpand() {
   // Without a search string there is nothing to list inside a file.
-  if (searchString.empty())
+  if (lineFormat.PlainPaths())
     return;
   // Enter reaches the default button before anything is selected.
   auto selection = SelectedLine();
@@ -18,19 +18,18 @@ void CListDialog::OnExpand() {
   // caption of button 4.
   int fileLine = FindFileLine(*list, selected);
   std::string text = list->GetText(fileLine);
-  if (text.starts_with(filePrefix)) {
-    std::string path = text.substr(filePrefix.size());
+  std::string path = lineFormat.PathOfFileLine(text);
+  if (lineFormat.IsCollapsedFileLine(text)) {
     // Delete and insert at the same index: an insert is never re-sorted, so
     // the block stays where the file line was.
     list->DeleteString(fileLine);
-    list->InsertString(fileLine, expandedPrefix + path);
+    list->InsertString(fileLine, ListLineFormat::ExpandedFileLine(path));
     list->SetCurSel(fileLine);
-    ScanFile(searchString, path, 1, fileLine, ".");
+    ScanFile(searchString, path, 1, fileLine, std::string(ListLineFormat::kMatchMarker));
     UpdateControls();
-  } else if (text.starts_with(expandedPrefix)) {
-    std::string path = text.substr(expandedPrefix.size());
+  } else if (lineFormat.IsExpandedFileLine(text)) {
     list->DeleteString(fileLine);
-    list->InsertString(fileLine, filePrefix + path);
+    list->InsertString(fileLine, ListLineFormat::CollapsedFileLine(path));
     list->SetCurSel(fileLine);
     // Every content line of the block goes, context lines included; the
     // next file's line or the end of the list stops it.

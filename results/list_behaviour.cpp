@@ -1,11 +1,11 @@
 #include <string_view>
 
-#include "engine/search_driver.h"
 #include "framework/app.h"
 #include "framework/program_launch.h"
 #include "platform/process/default_editor.h"
 #include "res/resource.h"
 #include "results/list_dialog.h"
+#include "results/search_driver.h"
 
 namespace {
 
@@ -28,16 +28,16 @@ bool CListDialog::OnInitDialog() {
   Enable(*this, res::IDC_EDIT_FILE, false);
   Enable(*this, res::IDC_WIDEN, false);
   Enable(*this, res::IDC_NARROW, false);
-  if (searchString.empty())
+  if (lineFormat.PlainPaths())
     Enable(*this, res::IDC_EXPAND, false);
   UpdateData(false);
 
   framework::ListBox* list = ResultsList();
   list->SetSortKey([this](std::string_view text) { return SortKeyOf(text); });
 
-  engine::searchState.timerRunning = 0;
-  engine::searchState.stopRequested = 0;
-  engine::searchState.ownerDialog = nullptr;
+  searchState.timerRunning = 0;
+  searchState.search.stopRequested = 0;
+  searchState.ownerDialog = nullptr;
   StartSearch();
   list->SetHorizontalExtent(kListExtentPixels);
   return true;
@@ -52,14 +52,14 @@ void CListDialog::UpdateControls() {
     selected = list->GetText(list->GetCurSel());
 
   if (framework::Control* expand = GetDlgItem(res::IDC_EXPAND))
-    expand->SetWindowText(selected.starts_with(filePrefix) ? "E&xpand" : "&Contract");
+    expand->SetWindowText(lineFormat.IsCollapsedFileLine(selected) ? "E&xpand" : "&Contract");
   bool onContentLine = IsContentLine(selected);
   Enable(*this, res::IDC_NARROW, onContentLine);
   Enable(*this, res::IDC_WIDEN, onContentLine);
 }
 
 void CListDialog::OnStop() {
-  engine::searchState.stopRequested = 1;
+  searchState.search.stopRequested = 1;
 }
 
 void CListDialog::OnAnotherSearch() {

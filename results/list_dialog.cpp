@@ -12,15 +12,13 @@ CListDialog::CListDialog(std::string startDirectoryValue, std::string patternTex
                          int ignoreCaseValue)
     : CDialog(res::ListFilesTemplate()),
       searchString(std::move(searchStringValue)),
-      startDirectory(std::move(startDirectoryValue)) {
+      startDirectory(std::move(startDirectoryValue)),
+      lineFormat(searchString) {
   ParsePatterns(std::move(patternText));
   searchSubdirectories = searchSubdirectoriesValue;
   ignoreCase = ignoreCaseValue;
   anotherSearch = 0;
   profileSection = "List Files Dialog";
-  filePrefix = "+ ";
-  expandedPrefix = "- ";
-  contentIndent = "     ";
 
   using framework::BN_CLICKED;
   MapCommand(res::IDC_EDIT_FILE, BN_CLICKED, &CListDialog::OnEditFile);
@@ -69,11 +67,42 @@ int CListDialog::ScanFile(std::string searchText, std::string path, int mode, in
                           std::string marker) {
   framework::ListBox* list = ResultsList();
   int insertAt = index;
-  return engine::ScanFile(searchText, path, mode, ignoreCase != 0, contentIndent, marker,
-                          [list, &insertAt](std::string&& entry) {
+  return engine::ScanFile(searchText, path, mode, ignoreCase != 0, ListLineFormat::kContentIndent,
+                          marker, [list, &insertAt](std::string&& entry) {
                             if (list)
                               list->InsertString(++insertAt, std::move(entry));
                           });
+}
+
+namespace {
+
+// The results list as the list-line walks read it.
+class ListBoxLines : public LineSource {
+ public:
+  explicit ListBoxLines(const framework::ListBox& list) : list_(list) {}
+  int Count() const override { return list_.GetCount(); }
+  std::string_view TextAt(int index) const override { return list_.GetText(index); }
+
+ private:
+  const framework::ListBox& list_;
+};
+
+}  // namespace
+
+int CListDialog::FindFileLine(const framework::ListBox& list, int index) const {
+  return lineFormat.FindFileLine(ListBoxLines(list), index);
+}
+
+int CListDialog::FindMatchLine(const framework::ListBox& list, int index) const {
+  return lineFormat.FindMatchLine(ListBoxLines(list), index);
+}
+
+int CListDialog::FindGroupStart(const framework::ListBox& list, int index) const {
+  return lineFormat.FindGroupStart(ListBoxLines(list), index);
+}
+
+int CListDialog::FindGroupEnd(const framework::ListBox& list, int index) const {
+  return lineFormat.FindGroupEnd(ListBoxLines(list), index);
 }
 
 framework::ListBox* CListDialog::ResultsList() const {

@@ -1,15 +1,8 @@
-#include "results/list_dialog.h"
+#include "results/list_lines.h"
 
 #include <climits>
 
 namespace {
-
-constexpr std::size_t kMarkerColumn = 5;
-constexpr std::size_t kNumberColumn = 7;
-
-bool StartsWith(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
 
 // The white space atoi skips.
 bool IsAtoiSpace(char c) {
@@ -18,27 +11,53 @@ bool IsAtoiSpace(char c) {
 
 }  // namespace
 
-bool CListDialog::IsFileLine(std::string_view text) const {
-  return StartsWith(text, filePrefix) || StartsWith(text, expandedPrefix);
+ListLineFormat::ListLineFormat(std::string_view searchString) : plainPaths_(searchString.empty()) {}
+
+std::string ListLineFormat::FoundFileLine(std::string_view path) const {
+  return plainPaths_ ? std::string(path) : CollapsedFileLine(path);
 }
 
-bool CListDialog::IsContentLine(std::string_view text) const {
-  return StartsWith(text, contentIndent);
+std::string ListLineFormat::CollapsedFileLine(std::string_view path) {
+  return std::string(kFilePrefix) + std::string(path);
 }
 
-bool CListDialog::IsMatchLine(std::string_view text) const {
-  return IsContentLine(text) && text.size() > kMarkerColumn && text[kMarkerColumn] == '.';
+std::string ListLineFormat::ExpandedFileLine(std::string_view path) {
+  return std::string(kExpandedPrefix) + std::string(path);
 }
 
-bool CListDialog::IsBeforeLine(std::string_view text) const {
-  return IsContentLine(text) && text.size() > kMarkerColumn && text[kMarkerColumn] == ';';
+bool ListLineFormat::IsCollapsedFileLine(std::string_view text) const {
+  return !plainPaths_ && text.starts_with(kFilePrefix);
 }
 
-bool CListDialog::IsAfterLine(std::string_view text) const {
-  return IsContentLine(text) && text.size() > kMarkerColumn && text[kMarkerColumn] == ':';
+bool ListLineFormat::IsExpandedFileLine(std::string_view text) const {
+  return !plainPaths_ && text.starts_with(kExpandedPrefix);
 }
 
-int CListDialog::LineNumberOf(std::string_view text) {
+bool ListLineFormat::IsFileLine(std::string_view text) const {
+  return IsCollapsedFileLine(text) || IsExpandedFileLine(text);
+}
+
+bool ListLineFormat::IsContentLine(std::string_view text) const {
+  return !plainPaths_ && text.starts_with(kContentIndent);
+}
+
+bool ListLineFormat::HasMarker(std::string_view text, std::string_view marker) const {
+  return IsContentLine(text) && text.substr(kMarkerColumn, marker.size()) == marker;
+}
+
+bool ListLineFormat::IsMatchLine(std::string_view text) const {
+  return HasMarker(text, kMatchMarker);
+}
+
+bool ListLineFormat::IsBeforeLine(std::string_view text) const {
+  return HasMarker(text, kBeforeMarker);
+}
+
+bool ListLineFormat::IsAfterLine(std::string_view text) const {
+  return HasMarker(text, kAfterMarker);
+}
+
+int ListLineFormat::LineNumberOf(std::string_view text) {
   if (text.size() <= kNumberColumn)
     return 0;
   std::string_view rest = text.substr(kNumberColumn);
@@ -63,69 +82,66 @@ int CListDialog::LineNumberOf(std::string_view text) {
   return value < -static_cast<long long>(INT_MAX) ? INT_MAX : static_cast<int>(-value);
 }
 
-int CListDialog::FindFileLine(const framework::ListBox& list, int index) const {
-  const std::string& text = list.GetText(index);
+std::string ListLineFormat::PathOfFileLine(std::string_view text) const {
+  if (IsCollapsedFileLine(text))
+    return std::string(text.substr(kFilePrefix.size()));
+  if (IsExpandedFileLine(text))
+    return std::string(text.substr(kExpandedPrefix.size()));
+  return std::string(text);
+}
+
+std::optional<std::string_view> ListLineFormat::SortKeyOf(std::string_view text) const {
+  if (IsContentLine(text))
+    return std::nullopt;
+  if (IsCollapsedFileLine(text))
+    return text.substr(kFilePrefix.size());
+  if (IsExpandedFileLine(text))
+    return text.substr(kExpandedPrefix.size());
+  return text;
+}
+
+int ListLineFormat::FindFileLine(const LineSource& lines, int index) const {
+  std::string_view text = lines.TextAt(index);
   if (IsFileLine(text) || !IsContentLine(text))
     return index;
   // Content lines always sit below their expanded file line; the top of the
   // list ends the walk should that ever not hold.
-  while (index > 0 && !IsFileLine(list.GetText(index)))
+  while (index > 0 && !IsFileLine(lines.TextAt(index)))
     --index;
   return index;
 }
 
-int CListDialog::FindMatchLine(const framework::ListBox& list, int index) const {
-  const std::string& text = list.GetText(index);
+int ListLineFormat::FindMatchLine(const LineSource& lines, int index) const {
+  std::string_view text = lines.TextAt(index);
   if (IsMatchLine(text))
     return index;
   if (IsBeforeLine(text)) {
-    int last = list.GetCount() - 1;
-    while (index < last && !IsMatchLine(list.GetText(index)))
+    int last = lines.Count() - 1;
+    while (index < last && !IsMatchLine(lines.TextAt(index)))
       ++index;
     return index;
   }
   if (IsAfterLine(text)) {
-    while (index > 0 && !IsMatchLine(list.GetText(index)))
+    while (index > 0 && !IsMatchLine(lines.TextAt(index)))
       --index;
     return index;
   }
   return index;
 }
 
-int CListDialog::FindGroupStart(const framework::ListBox& list, int index) const {
-  int i = IsMatchLine(list.GetText(index)) ? index - 1 : index;
-  while (i >= 0 && IsBeforeLine(list.GetText(i)))
+int ListLineFormat::FindGroupStart(const LineSource& lines, int index) const {
+  int i = IsMatchLine(lines.TextAt(index)) ? index - 1 : index;
+  while (i >= 0 && IsBeforeLine(lines.TextAt(i)))
     --i;
   return i + 1;
 }
 
-int CListDialog::FindGroupEnd(const framework::ListBox& list, int index) const {
-  int last = list.GetCount() - 1;
+int ListLineFormat::FindGroupEnd(const LineSource& lines, int index) const {
+  int last = lines.Count() - 1;
   if (index >= last)
     return index;
   int i = index + 1;
-  while (IsAfterLine(list.GetText(i)) && i != last)
+  while (IsAfterLine(lines.TextAt(i)) && i != last)
     ++i;
-  return IsAfterLine(list.GetText(i)) ? i : i - 1;
-}
-
-std::string CListDialog::PathOfFileLine(std::string_view text) const {
-  if (StartsWith(text, filePrefix))
-    return std::string(text.substr(filePrefix.size()));
-  if (StartsWith(text, expandedPrefix))
-    return std::string(text.substr(expandedPrefix.size()));
-  return std::string(text);
-}
-
-std::optional<std::string_view> CListDialog::SortKeyOf(std::string_view text) const {
-  // Without a search string every entry is a plain path, whatever it starts with.
-  if (searchString.empty())
-    return text;
-  if (IsContentLine(text))
-    return std::nullopt;
-  if (StartsWith(text, filePrefix))
-    return text.substr(filePrefix.size());
-  if (StartsWith(text, expandedPrefix))
-    return text.substr(expandedPrefix.size());
-  return text;
+  return IsAfterLine(lines.TextAt(i)) ? i : i - 1;
 }

@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr char kBeforeMarker[] = ";";
-constexpr char kAfterMarker[] = ":";
 // Context mode reads no search text; one byte makes every byte a scanned position.
 constexpr char kContextPlaceholder[] = " ";
 
@@ -33,7 +31,7 @@ void CListDialog::OnWiden() {
   int above = IsContentLine(aboveText) ? LineNumberOf(aboveText) : 0;
   if (above < up) {
     int countBefore = list->GetCount();
-    ScanFile(kContextPlaceholder, path, -up, first - 1, kBeforeMarker);
+    ScanFile(kContextPlaceholder, path, -up, first - 1, std::string(ListLineFormat::kBeforeMarker));
     // A file that shrank or vanished since it was expanded yields no line;
     // only a line really inserted moves the group down.
     if (list->GetCount() > countBefore) {
@@ -50,7 +48,7 @@ void CListDialog::OnWiden() {
   // already, or the next file's line.
   if (lastInList || !IsContentLine(list->GetText(last + 1)) ||
       LineNumberOf(list->GetText(last + 1)) > down) {
-    ScanFile(kContextPlaceholder, path, -down, last, kAfterMarker);
+    ScanFile(kContextPlaceholder, path, -down, last, std::string(ListLineFormat::kAfterMarker));
   }
   list->SetCurSel(selected);
 }

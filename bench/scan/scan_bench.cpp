@@ -327,6 +327,8 @@ int BenchListMode(const std::string& directory) {
     }
     return best;
   };
+  // Not timed straight after writing the file: a first run settles its pages.
+  expand(0);
   const double empty = expand(0);
   const double filled = expand(10'000);
   // grep stops at the first match when its output is /dev/null, so its lines

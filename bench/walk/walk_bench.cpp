@@ -8,6 +8,8 @@
 // find is asked for what the walker does: directories whose names hold a period are
 // not entered, names are compared ignoring ASCII case, links to directories are
 // neither entered nor listed, everything else that is not a directory is a result.
+// Only symbolic links are looked at twice (-xtype after -type l), so find makes no
+// stat call that the walker does not need either.
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -123,9 +125,10 @@ struct FindResult {
 };
 
 FindResult TimeFind(const std::string& directory, const std::string& pattern) {
-  std::vector<std::string> args = {"find",   directory, "(",  "-name",  "*.*",    "-type",  "d",
-                                   "-prune", ")",       "-o", "(",      "-iname", pattern,  "!",
-                                   "-type",  "d",       "!",  "-xtype", "d",      "-print", ")"};
+  std::vector<std::string> args = {
+      "find",  directory, "(",      "-name", "*.*", "-type",  "d", "-prune", ")",
+      "-o",    "(",       "-iname", pattern, "!",   "-type",  "d", "!",      "(",
+      "-type", "l",       "-xtype", "d",     ")",   "-print", ")"};
   std::vector<char*> argv;
   for (std::string& arg : args) {
     argv.push_back(arg.data());

@@ -9,6 +9,9 @@
 #include <cstddef>
 #include <cstring>
 
+#include "platform/files/path_open.h"
+#include "platform/files/start_directory.h"
+
 namespace platform {
 namespace {
 
@@ -16,42 +19,6 @@ namespace {
 constexpr std::size_t kBufferSize = 64 * 1024;
 
 constexpr int kDirectoryFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY;
-
-// Opens a path too long for one system call by walking it down one component at a
-// time, each opened relative to the one before.
-int OpenByComponents(const std::string& path, std::size_t followLength) {
-  int current = AT_FDCWD;
-  std::size_t pos = 0;
-  if (!path.empty() && path.front() == '/') {
-    current = open("/", kDirectoryFlags);
-    if (current < 0) {
-      return -1;
-    }
-    pos = 1;
-  }
-  std::string component;
-  while (pos < path.size()) {
-    std::size_t end = path.find('/', pos);
-    if (end == std::string::npos) {
-      end = path.size();
-    }
-    if (end > pos) {
-      component.assign(path, pos, end - pos);
-      int flags = kDirectoryFlags | (end > followLength ? O_NOFOLLOW : 0);
-      int next = openat(current, component.c_str(), flags);
-      if (current != AT_FDCWD) {
-        close(current);
-      }
-      if (next < 0) {
-        return -1;
-      }
-      current = next;
-    }
-    pos = end + 1;
-  }
-  // A relative path of nothing but separators names the current directory.
-  return current == AT_FDCWD ? open(".", kDirectoryFlags) : current;
-}
 
 ListedType FromDirentType(unsigned char type) {
   switch (type) {
@@ -74,17 +41,36 @@ DirectoryReader::~DirectoryReader() {
   Close();
 }
 
+bool DirectoryReader::Open(const StartDirectory& start, std::string_view below) {
+  Close();
+  fd_ = posix::OpenBelow(static_cast<int>(start.handle_), below, kDirectoryFlags, false);
+  return fd_ >= 0;
+}
+
 bool DirectoryReader::Open(const std::string& path, std::size_t followLength) {
   Close();
   if (path.empty()) {
     return false;
   }
-  int flags = kDirectoryFlags | (path.size() > followLength ? O_NOFOLLOW : 0);
-  fd_ = open(path.c_str(), flags);
-  if (fd_ < 0 && errno == ENAMETOOLONG) {
-    fd_ = OpenByComponents(path, followLength);
+  if (followLength >= path.size()) {
+    fd_ = posix::OpenFollowing(path, kDirectoryFlags);
+    return fd_ >= 0;
   }
-  return fd_ >= 0;
+  // A component that runs past followLength is not followed: the part to
+  // follow ends at the separator before it.
+  std::size_t cut = followLength;
+  if (path[cut] != '/') {
+    cut = cut == 0 ? std::string::npos : path.rfind('/', cut - 1);
+  }
+  std::string followed;
+  if (cut == std::string::npos) {
+    followed = ".";
+    cut = 0;
+  } else {
+    followed = cut == 0 ? std::string("/") : path.substr(0, cut);
+  }
+  const StartDirectory start(followed);
+  return Open(start, std::string_view(path).substr(cut));
 }
 
 void DirectoryReader::Close() {

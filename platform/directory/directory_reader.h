@@ -7,6 +7,8 @@
 
 namespace platform {
 
+class StartDirectory;
+
 // What a directory listing itself says about an entry, before any look-up.
 enum class ListedType { kDirectory, kNonDirectory, kSymbolicLink, kUnknown };
 
@@ -32,12 +34,14 @@ class DirectoryReader {
   DirectoryReader(const DirectoryReader&) = delete;
   DirectoryReader& operator=(const DirectoryReader&) = delete;
 
-  // Opens `path` for listing, closing the directory listed before. Symbolic links are
-  // followed only in the components that lie within the first `followLength` bytes of
-  // the path; a later component that is a link is not entered, even when a directory
-  // was replaced by one after it was listed. Paths longer than the system takes in
-  // one call are opened a component at a time. Returns false when the directory
-  // cannot be opened.
+  // Opens `below`, a path relative to `start` ("" for start itself), for listing,
+  // closing the directory listed before. No component of `below` is followed when it
+  // is a link, even when a directory was replaced by one after it was listed. Returns
+  // false when the directory cannot be opened.
+  bool Open(const StartDirectory& start, std::string_view below);
+  // The same for a whole path, whose components are followed when they are links
+  // only where they lie within its first `followLength` bytes. Paths of any length
+  // are opened.
   bool Open(const std::string& path, std::size_t followLength = std::string::npos);
   void Close();
   bool IsOpen() const { return fd_ >= 0; }

@@ -7,6 +7,8 @@
 
 namespace platform {
 
+class StartDirectory;
+
 // Receives what one directory gives a breadth-first walk. The names are valid
 // only during the call.
 class WalkSink {
@@ -30,13 +32,14 @@ class WalkListing {
   WalkListing(const WalkListing&) = delete;
   WalkListing& operator=(const WalkListing&) = delete;
 
-  // Hands every matching file of `directory` to the sink and, when
-  // `subdirectories` holds, every subdirectory to enter. Links are followed only
-  // within the first `followLength` bytes of the path (the start directory as
-  // the user named it), where the system has links. A directory that cannot be
-  // listed gives nothing; returns false then.
-  bool List(const std::string& directory, std::size_t followLength, bool subdirectories,
-            WalkSink& sink);
+  // Hands every matching file of `below`, a directory relative to `start` (""
+  // for start itself), to the sink and, when `subdirectories` holds, every
+  // subdirectory to enter. `path` is that directory's full path ending in the
+  // separator. No link below the start directory is followed, where the system
+  // has links. A directory that cannot be listed gives nothing; returns false
+  // then.
+  bool List(const StartDirectory& start, std::string_view below, const std::string& path,
+            bool subdirectories, WalkSink& sink);
 
  private:
   struct State;

@@ -16,10 +16,10 @@ WalkListing::WalkListing(std::string_view pattern) : state_(std::make_unique<Sta
 
 WalkListing::~WalkListing() = default;
 
-bool WalkListing::List(const std::string& directory, std::size_t followLength, bool subdirectories,
-                       WalkSink& sink) {
+bool WalkListing::List(const StartDirectory& start, std::string_view below,
+                       const std::string& /*path*/, bool subdirectories, WalkSink& sink) {
   DirectoryReader& reader = state_->reader;
-  if (!reader.Open(directory, followLength))
+  if (!reader.Open(start, below))
     return false;
   // One reading serves both: files and subdirectories go to separate lists, so
   // each keeps the listing order.

@@ -45,10 +45,10 @@ WalkListing::WalkListing(std::string_view pattern) : state_(std::make_unique<Sta
 
 WalkListing::~WalkListing() = default;
 
-bool WalkListing::List(const std::string& directory, std::size_t /*followLength*/,
-                       bool subdirectories, WalkSink& sink) {
+bool WalkListing::List(const StartDirectory& /*start*/, std::string_view /*below*/,
+                       const std::string& path, bool subdirectories, WalkSink& sink) {
   std::string& spec = state_->spec;
-  spec = directory;
+  spec = path;
   if (!EndsWithSeparator(spec))
     spec += kPathSeparator;
   std::size_t base = spec.size();

@@ -7,22 +7,31 @@
 #include <cerrno>
 #include <utility>
 
+#include "platform/files/path_open.h"
+#include "platform/files/start_directory.h"
+
 namespace platform {
 
 // Offsets and sizes are 64-bit so files of 2 GB and more are read whole.
 static_assert(sizeof(off_t) == 8, "64-bit file offsets are required");
 
+namespace {
+
+// O_NONBLOCK lets the open of a named pipe return at once instead of waiting
+// for a writer; what is not a regular file is closed again unread.
+constexpr int kFileFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+
+}  // namespace
+
 RegularFile::RegularFile(const std::string& path) {
-  // Checking the kind before opening keeps FIFOs and devices from ever being
-  // opened; the check after opening closes the gap of a path replaced between.
-  struct stat before {};
-  if (stat(path.c_str(), &before) != 0 || !S_ISREG(before.st_mode)) {
-    return;
-  }
-  int descriptor;
-  do {
-    descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  } while (descriptor < 0 && errno == EINTR);
+  Adopt(posix::OpenFollowing(path, kFileFlags));
+}
+
+RegularFile::RegularFile(const StartDirectory& start, std::string_view below) {
+  Adopt(posix::OpenBelow(static_cast<int>(start.handle_), below, kFileFlags, true));
+}
+
+void RegularFile::Adopt(int descriptor) {
   if (descriptor < 0) {
     return;
   }

@@ -3,22 +3,30 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
+class StartDirectory;
+
 // A file opened for reading its bytes, and only if it is a regular file.
 //
-// Named pipes, sockets and devices are refused before they are opened, so
-// looking into a tree that holds them (a search from "/" meets /dev) never
-// blocks waiting for a writer and never triggers a device's open side effects.
+// Named pipes, sockets and devices are refused: they are opened without
+// waiting (a pipe without a writer does not block) and closed again without a
+// byte read, so looking into a tree that holds them (a search from "/" meets
+// /dev) never blocks.
 // The open takes no lock and asks for no exclusive access: a file that another
 // program has open is read like any other. The descriptor is closed when the
 // object is destroyed, on every path.
 class RegularFile {
  public:
   RegularFile() = default;
-  // Opens path; IsOpen() tells whether that worked.
+  // Opens path as named, links followed; paths of any length are opened.
+  // IsOpen() tells whether that worked.
   explicit RegularFile(const std::string& path);
+  // Opens below, a path relative to start, without following a link on the
+  // way; only its last component may be a link to a file.
+  RegularFile(const StartDirectory& start, std::string_view below);
   ~RegularFile();
 
   RegularFile(RegularFile&& other) noexcept;
@@ -37,6 +45,7 @@ class RegularFile {
   std::size_t ReadAt(std::int64_t offset, char* buffer, std::size_t count) const;
 
  private:
+  void Adopt(int descriptor);
   void Close();
 
   int descriptor_ = -1;

@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "platform/files/regular_file.h"
+#include "platform/files/start_directory.h"
+#include "platform/path/path.h"
 
 namespace platform {
 
@@ -34,6 +36,20 @@ RegularFile::RegularFile(const std::string& path) {
   }
   descriptor_ = descriptor;
   size_ = size.QuadPart;
+}
+
+RegularFile::RegularFile(const StartDirectory& start, std::string_view below) {
+  if (!start.IsOpen()) {
+    return;
+  }
+  std::string path = start.path_;
+  if (!below.empty()) {
+    if (!EndsWithSeparator(path)) {
+      path += kPathSeparator;
+    }
+    path.append(below);
+  }
+  *this = RegularFile(path);
 }
 
 RegularFile::~RegularFile() {

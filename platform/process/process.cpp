@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,14 +9,10 @@
 #include <climits>
 #include <cstdlib>
 
+#include "platform/folder/folder.h"
+
 namespace platform {
 namespace {
-
-bool IsExecutableFile(const std::string& path) {
-  struct stat info;
-  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-         ::faccessat(AT_FDCWD, path.c_str(), X_OK, AT_EACCESS) == 0;
-}
 
 // Everything the child needs is prepared before fork(): between fork() and exec
 // only async-signal-safe calls are allowed, so no allocation happens there.

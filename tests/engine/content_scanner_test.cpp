@@ -17,6 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/directory_walker.h"
+#include "tests/platform/directory/temp_tree.h"
+
 namespace {
 
 constexpr std::size_t kBlock = 1'000'000;
@@ -235,6 +238,60 @@ TEST_F(ContentScannerTest, SymbolicLinkToAFileIsRead) {
   const std::string link = directory_ + "/link";
   ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
   EXPECT_EQ(Scan("needle", link, 0).result, 1);
+}
+
+TEST_F(ContentScannerTest, FilesBelowPathsLongerThanOneSystemCallTakesAreRead) {
+  testing_support::TempTree tree;
+  tree.Directory("top");
+  const std::string component(200, 'd');
+  const int depth = 4300 / 200 + 1;
+  tree.DeepDirectories("top", component, depth);
+  tree.FileDeepDown("top", component, depth, "deep.txt", "first\nthe needle\nlast\n");
+  CDirectoryWalker walker(tree.Path("top"), "*.txt");
+  const std::string path = walker.NextPath();
+  ASSERT_GT(path.size(), 4300u);
+  EXPECT_EQ(Scan("needle", path, 0), (ScanOutcome{1, {}}));
+  EXPECT_EQ(Scan("needle", path, 1), (ScanOutcome{0, {Entry('.', 2, "the needle")}}));
+  EXPECT_EQ(Scan(" ", path, -3, false, ":"), (ScanOutcome{0, {Entry(':', 3, "last")}}));
+}
+
+TEST_F(ContentScannerTest, NoFolderBelowTheStartDirectoryIsReadThroughALink) {
+  testing_support::TempTree tree;
+  for (const char* folder : {"start", "start/a", "start/b", "decoy"}) {
+    tree.Directory(folder);
+  }
+  const auto put = [&](const char* name, const std::string& contents) {
+    std::ofstream(tree.Path(name), std::ios::binary) << contents;
+  };
+  put("start/a/f.txt", "real needle\n");
+  put("decoy/f.txt", "decoy needle\n");
+  put("outside.txt", "linked needle\n");
+  tree.Link("start/link.txt", "../outside.txt");
+  tree.Link("start/b/link.txt", "../../outside.txt");
+  tree.Link("named", "start");  // the start directory as the user names it
+
+  CDirectoryWalker walker(tree.Path("named"), "*.txt");
+  std::vector<std::string> paths;
+  for (std::string path = walker.NextPath(); !path.empty(); path = walker.NextPath()) {
+    paths.push_back(path);
+  }
+  std::sort(paths.begin(), paths.end());
+  ASSERT_EQ(paths,
+            (std::vector<std::string>{tree.Path("named/a/f.txt"), tree.Path("named/b/link.txt"),
+                                      tree.Path("named/link.txt")}));
+  const std::string inFolder = paths[0];
+  EXPECT_EQ(Scan("needle", inFolder, 1), (ScanOutcome{0, {Entry('.', 1, "real needle")}}));
+  // Links to files are files, in the start directory and below it.
+  for (const std::string& linkToFile : {paths[1], paths[2]}) {
+    EXPECT_EQ(Scan("needle", linkToFile, 1), (ScanOutcome{0, {Entry('.', 1, "linked needle")}}));
+  }
+
+  // The folder is swapped for a link to the decoy after the walk.
+  ASSERT_EQ(rename(tree.Path("start/a").c_str(), tree.Path("start/old").c_str()), 0);
+  tree.Link("start/a", "../decoy");
+  EXPECT_EQ(Scan("needle", inFolder, 0), ScanOutcome{});
+  EXPECT_EQ(Scan("needle", inFolder, 1), ScanOutcome{});
+  EXPECT_EQ(Scan(" ", inFolder, -1), ScanOutcome{});
 }
 
 TEST_F(ContentScannerTest, CaseFoldingCoversAsciiLettersOnly) {
@@ -564,6 +621,33 @@ TEST_F(ContentScannerDifferential, FilesAcrossBlockEdgesAgreeWithTheReference) {
     CompareContext(contents);
     if (HasFatalFailure()) {
       return;
+    }
+  }
+}
+
+TEST_F(ContentScannerDifferential, TestFindsALoneMatchAcrossEachOfItsReads) {
+  // The filler holds no 'q' or 'Q', so the planted text is the only match.
+  for (const std::size_t length : {1u, 2u, 5u, 9u}) {
+    const std::string text = "q" + RandomText(length - 1);
+    std::vector<std::size_t> edges;
+    std::size_t block = std::max(engine::kFirstTestBlockBytes, 2 * length);
+    for (std::size_t edge = block; edge < kBlock + 300'000; edge += block - length) {
+      edges.push_back(edge);
+      block = std::min(kBlock, block * 4);
+    }
+    for (const std::size_t edge : edges) {
+      std::string contents = RandomFile(edge + 64, "", {});
+      for (std::size_t shift = 0; shift <= length + 1; ++shift) {
+        std::string planted = contents;
+        planted.replace(edge - shift, length, Varied(text));
+        const std::string path = Write("lone", planted);
+        for (const bool ignoreCase : {false, true}) {
+          SCOPED_TRACE(::testing::Message() << "length " << length << " edge " << edge << " shift "
+                                            << shift << " ignoreCase " << ignoreCase);
+          ASSERT_EQ(Scan(text, path, 0, ignoreCase),
+                    ReferenceScan(planted, text, 0, ignoreCase, ""));
+        }
+      }
     }
   }
 }

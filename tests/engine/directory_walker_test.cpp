@@ -5,11 +5,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <stdio.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/platform/directory/temp_tree.h"
@@ -202,16 +206,50 @@ TEST(DirectoryWalkerTest, FindsFilesBelowPathsLongerThanOneSystemCallTakes) {
   EXPECT_GT(found[0].size(), static_cast<std::size_t>(PATH_MAX));
 }
 
-TEST(DirectoryWalkerTest, EndSignalRepeatsAndRewindStartsAgain) {
+TEST(DirectoryWalkerTest, FolderSwappedForALinkDuringTheWalkNeverLeadsOutOfTheTree) {
+  testing_support::TempTree tree;
+  tree.Directory("start");
+  tree.Directory("start/a");
+  tree.Directory("decoy");
+  for (int k = 0; k < 20; ++k) {
+    const std::string folder = "/d" + std::to_string(k);
+    tree.Directory("start/a" + folder);
+    tree.File("start/a" + folder + "/real.txt");
+    tree.Directory("decoy" + folder);
+    tree.File("decoy" + folder + "/decoy.txt");
+  }
+  tree.Link("swap", tree.Path("decoy"));
+  const std::string folder = tree.Path("start/a");
+  const std::string link = tree.Path("swap");
+
+  std::atomic<bool> stop{false};
+  std::thread swapper([&] {
+    while (!stop.load()) {
+      renameat2(AT_FDCWD, folder.c_str(), AT_FDCWD, link.c_str(), RENAME_EXCHANGE);
+    }
+  });
+  int decoysListed = 0;
+  for (int round = 0; round < 200; ++round) {
+    for (const std::string& path : Walk(tree.Path("start"), "*.txt")) {
+      decoysListed += path.ends_with("/decoy.txt") ? 1 : 0;
+    }
+  }
+  stop.store(true);
+  swapper.join();
+  EXPECT_EQ(decoysListed, 0);
+}
+
+TEST(DirectoryWalkerTest, EndSignalRepeatsAndHandedOutPathsDoNotComeBack) {
   testing_support::TempTree tree;
   tree.File("one.c");
   tree.File("two.c");
   CDirectoryWalker walker(tree.Root(), "*.c");
+  walker.Rewind();
   std::vector<std::string> first = AllPaths(walker);
   ASSERT_EQ(first.size(), 2u);
   EXPECT_EQ(walker.NextPath(), "");
   EXPECT_EQ(walker.NextPath(), "");
-  EXPECT_EQ(AllPaths(walker), first);
+  EXPECT_EQ(AllPaths(walker), std::vector<std::string>());
   EXPECT_EQ(walker.Count(), 2u);
   EXPECT_EQ(walker.PathBytes(), first[0].size() + first[1].size());
 
@@ -219,6 +257,28 @@ TEST(DirectoryWalkerTest, EndSignalRepeatsAndRewindStartsAgain) {
   EXPECT_EQ(empty.NextPath(), "");
   EXPECT_EQ(empty.NextPath(), "");
   EXPECT_EQ(empty.Count(), 0u);
+}
+
+TEST(DirectoryWalkerTest, FreesThePathsItHasHandedOut) {
+  testing_support::TempTree tree;
+  const std::string padding(200, 'p');
+  constexpr int kFiles = 600;  // several blocks of paths
+  for (int k = 0; k < kFiles; ++k) {
+    tree.File(std::to_string(k) + padding + ".c");
+  }
+  CDirectoryWalker walker(tree.Root(), "*.c");
+  const std::size_t full = walker.StoredBytes();
+  ASSERT_GE(full, walker.PathBytes());
+  std::set<std::string> seen;
+  for (int k = 0; k < kFiles / 2; ++k) {
+    seen.insert(walker.NextPath());
+  }
+  EXPECT_LT(walker.StoredBytes(), full * 3 / 4);
+  for (std::string path = walker.NextPath(); !path.empty(); path = walker.NextPath()) {
+    seen.insert(path);
+  }
+  EXPECT_EQ(seen.size(), static_cast<std::size_t>(kFiles));
+  EXPECT_LT(walker.StoredBytes(), walker.PathBytes() / 100);
 }
 
 // An independent breadth-first listing with the same rules, by the standard library.

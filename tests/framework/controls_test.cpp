@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "framework/backend.h"
 #include "framework/user_input.h"
 #include "framework/window.h"
 
@@ -85,6 +86,36 @@ TEST_F(ControlsTest, ProgramWritesSendNoNotifications) {
   combo.AddString("y");
   combo.SetCurSel(0);
   EXPECT_TRUE(events.notifications.empty());
+}
+
+// Counts what the models tell a backend; every other hook keeps its empty default.
+class CountingBackend : public Backend {
+ public:
+  CountingBackend() { SetCurrentBackend(this); }
+  ~CountingBackend() override { SetCurrentBackend(nullptr); }
+  void ControlChanged(Control&) override { ++controlChanges; }
+  void RunModalLoop(Window&, const std::function<bool()>&) override {}
+  std::optional<std::string> RunOpenFileDialog(Window&, const OpenFileRequest&) override {
+    return {};
+  }
+  std::int64_t NowMs() override { return 0; }
+  int controlChanges = 0;
+};
+
+TEST_F(ControlsTest, ComboSelectionTellsTheBackendOnce) {
+  combo.AddString("a");
+  combo.AddString("b");
+  CountingBackend backend;
+  struct Case {
+    int index;
+    int selection;
+  } cases[] = {{0, 0}, {1, 1}, {1, 1}, {5, CB_ERR}};  // the field changes, stays, clears nothing
+  for (const Case& c : cases) {
+    combo.SetCurSel(c.index);
+    EXPECT_EQ(combo.GetCurSel(), c.selection);
+    EXPECT_EQ(backend.controlChanges, 1) << "selecting " << c.index;
+    backend.controlChanges = 0;
+  }
 }
 
 TEST_F(ControlsTest, UserActionsChangeTheModelAndNotify) {

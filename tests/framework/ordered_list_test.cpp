@@ -142,6 +142,66 @@ TEST(OrderedListTest, SortedAddsAmongRunsAndErasesMatchTheSlowWay) {
   EXPECT_EQ(Contents(list), reference);
 }
 
+// Sorted adds in runs that share a folder, as a walk lists them, jumping
+// between folders; erases that empty whole blocks, and runs without keys,
+// so that the block of the last add is often right and sometimes wrong,
+// blocks split at their ends and in the middle, and their texts are moved
+// and packed again. Every place is checked against the slow way.
+TEST(OrderedListTest, RunsOfSortedAddsWithSplitsAndErasesMatchTheSlowWay) {
+  OrderedList list;
+  list.SetSortKey(KeyUnlessIndented);
+  std::vector<std::string> reference;
+  std::mt19937 random(23);
+  for (int step = 0; step < 6000; ++step) {
+    const int action = static_cast<int>(random() % 10);
+    if (action < 6) {
+      // A run of adds below one folder, in no order, some with long names.
+      const std::string folder = "/tree/" + std::to_string(random() % 40) + "/";
+      const int run = 1 + static_cast<int>(random() % 60);
+      for (int k = 0; k < run; ++k) {
+        std::string text = folder + std::to_string(random() % 1000);
+        if (random() % 3 == 0)
+          text[1] = 'T';
+        if (random() % 50 == 0)
+          text += std::string(2000, 'x');
+        const int expected = ReferenceSortedIndex(reference, text);
+        ASSERT_EQ(list.SortedIndexFor(text), expected) << text;
+        list.Insert(expected, text);
+        reference.insert(reference.begin() + expected, text);
+      }
+    } else if (action < 7 && !reference.empty()) {
+      const int index = static_cast<int>(random() % reference.size()) + 1;
+      for (int i = 0; i < 20; ++i) {
+        list.Insert(index, "  line " + std::to_string(i));
+        reference.insert(reference.begin() + index, "  line " + std::to_string(i));
+      }
+    } else if (!reference.empty()) {
+      // A stretch of the list goes, now and then more than a block.
+      const int index = static_cast<int>(random() % reference.size());
+      const int length =
+          std::min<int>(random() % 8 == 0 ? 400 : 30, static_cast<int>(reference.size()) - index);
+      for (int i = 0; i < length; ++i)
+        list.Erase(index);
+      reference.erase(reference.begin() + index, reference.begin() + index + length);
+    }
+    ASSERT_EQ(list.Count(), static_cast<int>(reference.size()));
+  }
+  ASSERT_EQ(Contents(list), reference);
+  for (int i = 0; i < list.Count(); ++i)
+    ASSERT_EQ(list.Text(i), reference[static_cast<std::size_t>(i)]);
+}
+
+TEST(OrderedListTest, CopiesFromAtOutliveLaterReads) {
+  OrderedList list;
+  for (int i = 0; i < 300; ++i)
+    list.Insert(-1, "item" + std::to_string(i) + std::string(static_cast<std::size_t>(i), 'x'));
+  std::vector<const std::string*> held;
+  for (std::size_t i = 0; i < OrderedList::kAtCopies; ++i)
+    held.push_back(&list.At(static_cast<int>(i * 4)));
+  for (std::size_t i = 0; i < held.size(); ++i)
+    EXPECT_EQ(*held[i], list.Text(static_cast<int>(i * 4)));
+}
+
 TEST(OrderedListTest, OutOfRangeAccessThrowsAndEraseIgnores) {
   OrderedList list;
   list.Insert(-1, "only");

@@ -15,12 +15,6 @@ using namespace framework;
 // A clock the test moves by hand.
 class ClockBackend : public Backend {
  public:
-  void WindowCreated(Window&) override {}
-  void WindowDestroyed(Window&) override {}
-  void WindowChanged(Window&) override {}
-  void ControlChanged(Control&) override {}
-  void ListRowsInserted(ListBox&, int, int) override {}
-  void ListRowsRemoved(ListBox&, int, int) override {}
   void RunModalLoop(Window&, const std::function<bool()>&) override {}
   std::optional<std::string> RunOpenFileDialog(Window&, const OpenFileRequest&) override {
     return {};

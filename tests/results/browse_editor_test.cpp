@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -115,6 +116,31 @@ TEST_F(EditorTest, PlainPathLineIsThePathAndABareNameIsLookedUpOnPath) {
                               options);
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(WaitForStarts(1), (std::vector<std::vector<std::string>>{{odd}}));
+}
+
+// Regression: a relative start directory named "+ y" or "- y" gave plain
+// path lines that looked like file lines; the editor got the path cut by two
+// characters and button 4 read "E&xpand". One beginning with five spaces
+// looked like a content line and enabled Narrow and Widen.
+TEST_F(EditorTest, PlainPathLinesAreWholePathsWhateverTheyBeginWith) {
+  for (const std::string directory : {"+ y", "- y", "     a"}) {
+    SCOPED_TRACE("'" + directory + "'");
+    std::string relative = directory + "/a.txt";
+    session.files.Write(relative, "x\n");
+    std::remove(record.c_str());
+    testing_support::ScriptOptions options;
+    options.workingDirectory = session.files.Path();
+    ScriptRun run = session.Run(SearchScript(directory, "*.txt", "") + "run\ntype 1008 " + editor +
+                                    "\nselect 1005 0\ndump\nclick 3\n",
+                                options);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::vector<std::string> dump = run.LastDump();
+    EXPECT_EQ(ListItems(dump), std::vector<std::string>{Q(relative)});
+    EXPECT_EQ(ButtonLine(dump, kExpand), "  button 4 \"&Contract\" disabled default");
+    EXPECT_EQ(ButtonLine(dump, kNarrow), "  button 1011 \"&Narrow\" disabled");
+    EXPECT_EQ(ButtonLine(dump, kWiden), "  button 1012 \"&Widen\" disabled");
+    EXPECT_EQ(WaitForStarts(1), (std::vector<std::vector<std::string>>{{relative}}));
+  }
 }
 
 TEST_F(EditorTest, FailedStartIsSilentAndTheEditorIsSavedAnyway) {

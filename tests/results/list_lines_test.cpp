@@ -4,12 +4,32 @@
 #include <string>
 #include <vector>
 
+#include "engine/content_scanner.h"
 #include "framework/window.h"
 #include "res/resource.h"
 #include "res/templates.h"
 #include "results/list_dialog.h"
+#include "results/list_lines.h"
+#include "tests/support/script_runner.h"
 
 namespace {
+
+// Lines held in a plain vector, as the list-line walks read them without a window.
+class VectorLines : public LineSource {
+ public:
+  explicit VectorLines(const std::vector<std::string>& lines) : lines_(lines) {}
+  int Count() const override { return static_cast<int>(lines_.size()); }
+  // Bounds-checked, so a walk that strays off the list fails the test.
+  std::string_view TextAt(int index) const override {
+    return lines_.at(static_cast<std::size_t>(index));
+  }
+
+ private:
+  const std::vector<std::string>& lines_;
+};
+
+const ListLineFormat kSearchFormat("needle");
+const ListLineFormat kPlainFormat("");
 
 // A results list outside any dialog, filled at explicit indexes.
 class ResultsListTest : public ::testing::Test {
@@ -63,6 +83,11 @@ TEST_F(ResultsListTest, ClassifiesEveryKindOfLine) {
     EXPECT_EQ(dialog_.IsMatchLine(c.text), c.match);
     EXPECT_EQ(dialog_.IsBeforeLine(c.text), c.before);
     EXPECT_EQ(dialog_.IsAfterLine(c.text), c.after);
+    EXPECT_EQ(kSearchFormat.IsFileLine(c.text), c.file);
+    EXPECT_EQ(kSearchFormat.IsContentLine(c.text), c.content);
+    EXPECT_EQ(kSearchFormat.IsMatchLine(c.text), c.match);
+    EXPECT_EQ(kSearchFormat.IsBeforeLine(c.text), c.before);
+    EXPECT_EQ(kSearchFormat.IsAfterLine(c.text), c.after);
   }
 }
 
@@ -128,6 +153,7 @@ TEST_F(ResultsListTest, FindsTheFileLineOfAnEntry) {
   for (auto [index, fileLine] : cases) {
     SCOPED_TRACE(index);
     EXPECT_EQ(dialog_.FindFileLine(list_, index), fileLine);
+    EXPECT_EQ(kSearchFormat.FindFileLine(VectorLines(kExpanded), index), fileLine);
   }
 }
 
@@ -144,6 +170,7 @@ TEST_F(ResultsListTest, FindsTheMatchLineOfAGroup) {
   for (auto [index, matchLine] : cases) {
     SCOPED_TRACE(index);
     EXPECT_EQ(dialog_.FindMatchLine(list_, index), matchLine);
+    EXPECT_EQ(kSearchFormat.FindMatchLine(VectorLines(kExpanded), index), matchLine);
   }
 }
 
@@ -164,6 +191,7 @@ TEST_F(ResultsListTest, FindsTheStartOfAGroup) {
   for (auto [index, start] : cases) {
     SCOPED_TRACE(index);
     EXPECT_EQ(dialog_.FindGroupStart(list_, index), start);
+    EXPECT_EQ(kSearchFormat.FindGroupStart(VectorLines(kExpanded), index), start);
   }
 }
 
@@ -181,13 +209,18 @@ TEST_F(ResultsListTest, FindsTheEndOfAGroup) {
   for (auto [index, end] : cases) {
     SCOPED_TRACE(index);
     EXPECT_EQ(dialog_.FindGroupEnd(list_, index), end);
+    EXPECT_EQ(kSearchFormat.FindGroupEnd(VectorLines(kExpanded), index), end);
   }
 }
 
 TEST_F(ResultsListTest, FindsTheEndOfAGroupThatRunsToTheEndOfTheList) {
-  Fill({"- /d/a.c", "     . 1 needle", "     : 2 a", "     : 3 b", "     : 4 c"});
+  const std::vector<std::string> lines = {"- /d/a.c", "     . 1 needle", "     : 2 a", "     : 3 b",
+                                          "     : 4 c"};
+  Fill(lines);
   EXPECT_EQ(dialog_.FindGroupEnd(list_, 1), 4);
   EXPECT_EQ(dialog_.FindGroupStart(list_, 1), 1);
+  EXPECT_EQ(kSearchFormat.FindGroupEnd(VectorLines(lines), 1), 4);
+  EXPECT_EQ(kSearchFormat.FindGroupStart(VectorLines(lines), 1), 1);
 }
 
 TEST_F(ResultsListTest, SortedAddsPlaceFileLinesByPathAndNeverInsideAnExpandedFile) {
@@ -214,6 +247,77 @@ TEST_F(ResultsListTest, SortedAddsOfPlainPathsUseTheWholeTextIgnoringCase) {
   for (const char* path : {"/d/b", "/d/C", "/d/a", "+ x", "     y"})
     list_.AddString(path);
   EXPECT_EQ(Lines(), (std::vector<std::string>{"     y", "+ x", "/d/a", "/d/b", "/d/C"}));
+}
+
+// Without a search string no line has a prefix or an indent, whatever its
+// path begins with: a relative start directory may be named "+ y" or "- y",
+// or begin with five spaces.
+TEST(ListLineFormatTest, WithoutASearchStringEveryLineIsAPlainPath) {
+  const std::vector<std::string> lines = {"+ y/a.txt", "- y/b.txt", "     a/c.txt",
+                                          "     . 1 x/d.txt", "/d/e.txt"};
+  for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
+    const std::string& text = lines[static_cast<std::size_t>(i)];
+    SCOPED_TRACE("'" + text + "'");
+    EXPECT_FALSE(kPlainFormat.IsFileLine(text));
+    EXPECT_FALSE(kPlainFormat.IsCollapsedFileLine(text));
+    EXPECT_FALSE(kPlainFormat.IsExpandedFileLine(text));
+    EXPECT_FALSE(kPlainFormat.IsContentLine(text));
+    EXPECT_FALSE(kPlainFormat.IsMatchLine(text));
+    EXPECT_EQ(kPlainFormat.PathOfFileLine(text), text);
+    EXPECT_EQ(kPlainFormat.SortKeyOf(text), std::optional<std::string_view>(text));
+    EXPECT_EQ(kPlainFormat.FindFileLine(VectorLines(lines), i), i);
+    EXPECT_EQ(kPlainFormat.FoundFileLine(text), text);
+  }
+  EXPECT_TRUE(kPlainFormat.PlainPaths());
+}
+
+TEST(ListLineFormatTest, WithASearchStringFoundFilesAreCollapsedFileLines) {
+  EXPECT_FALSE(kSearchFormat.PlainPaths());
+  const std::string found = kSearchFormat.FoundFileLine("+ y/a.txt");
+  EXPECT_EQ(found, "+ + y/a.txt");
+  EXPECT_TRUE(kSearchFormat.IsCollapsedFileLine(found));
+  EXPECT_EQ(kSearchFormat.PathOfFileLine(found), "+ y/a.txt");
+  const std::string expanded = ListLineFormat::ExpandedFileLine("- y/a.txt");
+  EXPECT_TRUE(kSearchFormat.IsExpandedFileLine(expanded));
+  EXPECT_FALSE(kSearchFormat.IsCollapsedFileLine(expanded));
+  EXPECT_EQ(kSearchFormat.PathOfFileLine(expanded), "- y/a.txt");
+  EXPECT_EQ(kSearchFormat.PathOfFileLine(ListLineFormat::CollapsedFileLine("- y")), "- y");
+}
+
+// The content scanner writes the lines with the format's indent and markers;
+// the format reads kind and number back from them, with line numbers of one
+// and of two digits.
+TEST(ListLineFormatTest, ReadsBackTheContentLinesTheScannerWrites) {
+  testing_support::TempDir folder;
+  std::string text;
+  for (int n = 1; n <= 12; ++n)
+    text += n == 10 ? "needle\n" : "line " + std::to_string(n) + "\n";
+  const std::string path = folder.Write("a.txt", text);
+  const struct {
+    int mode;
+    std::string_view marker;
+    int number;
+    bool match, before, after;
+  } cases[] = {
+      {1, ListLineFormat::kMatchMarker, 10, true, false, false},
+      {-9, ListLineFormat::kBeforeMarker, 9, false, true, false},
+      {-11, ListLineFormat::kAfterMarker, 11, false, false, true},
+      {-3, ListLineFormat::kAfterMarker, 3, false, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    std::vector<std::string> written;
+    engine::ScanFile("needle", path, c.mode, false, ListLineFormat::kContentIndent, c.marker,
+                     [&written](std::string&& line) { written.push_back(std::move(line)); });
+    ASSERT_EQ(written.size(), 1u);
+    const std::string& line = written.front();
+    EXPECT_TRUE(kSearchFormat.IsContentLine(line));
+    EXPECT_FALSE(kSearchFormat.IsFileLine(line));
+    EXPECT_EQ(kSearchFormat.IsMatchLine(line), c.match);
+    EXPECT_EQ(kSearchFormat.IsBeforeLine(line), c.before);
+    EXPECT_EQ(kSearchFormat.IsAfterLine(line), c.after);
+    EXPECT_EQ(ListLineFormat::LineNumberOf(line), c.number);
+  }
 }
 
 }  // namespace

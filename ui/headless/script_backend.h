@@ -18,12 +18,7 @@ class ScriptBackend : public framework::Backend {
  public:
   ScriptBackend(std::istream& input, std::ostream& output, std::ostream& errors);
 
-  void WindowCreated(framework::Window&) override {}
   void WindowDestroyed(framework::Window& window) override;
-  void WindowChanged(framework::Window&) override {}
-  void ControlChanged(framework::Control&) override {}
-  void ListRowsInserted(framework::ListBox&, int, int) override {}
-  void ListRowsRemoved(framework::ListBox&, int, int) override {}
 
   void RunModalLoop(framework::Window& window, const std::function<bool()>& finished) override;
   std::optional<std::string> RunOpenFileDialog(framework::Window& window,

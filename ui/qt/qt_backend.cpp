@@ -4,10 +4,7 @@
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFileDialog>
-#include <QFileSystemModel>
 #include <QPointer>
-#include <QSortFilterProxyModel>
 #include <QTimer>
 #include <algorithm>
 #include <climits>
@@ -19,6 +16,8 @@
 
 #include "framework/timers.h"
 #include "framework/window.h"
+#include "platform/session/session.h"
+#include "ui/qt/file_chooser_view.h"
 #include "ui/qt/window_view.h"
 
 namespace qtui {
@@ -29,13 +28,10 @@ constexpr const char* kNoDisplayMessage =
     "morvel: cannot open a display for the desktop interface (MORVEL_UI=terminal or "
     "MORVEL_UI=script runs without one)\n";
 
+// A display, or a Qt platform named outright (offscreen runs need no display).
 bool EnvironmentNamesADisplay() {
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
-    const char* value = std::getenv(name);
-    if (value && *value)
-      return true;
-  }
-  return false;
+  const char* platformName = std::getenv("QT_QPA_PLATFORM");
+  return platform::DisplayPresent() || (platformName && *platformName);
 }
 
 // While the application object is made, Qt's platform plugin reports a
@@ -52,21 +48,6 @@ void StartupMessageHandler(QtMsgType type, const QMessageLogContext&, const QStr
 WindowView* ViewOf(const framework::Window& window) {
   return static_cast<WindowView*>(window.backendData);
 }
-
-// Lets the open-file dialog list only directories and files the user may run.
-class ExecutablesFilter : public QSortFilterProxyModel {
- public:
-  using QSortFilterProxyModel::QSortFilterProxyModel;
-
- protected:
-  bool filterAcceptsRow(int row, const QModelIndex& parent) const override {
-    auto* files = qobject_cast<QFileSystemModel*>(sourceModel());
-    if (!files)
-      return true;
-    QFileInfo info = files->fileInfo(files->index(row, 0, parent));
-    return info.isDir() || (info.isFile() && info.isExecutable());
-  }
-};
 
 }  // namespace
 
@@ -183,29 +164,7 @@ class BackendCore : public InputGate {
                                                const framework::OpenFileRequest& request) {
     EndBusy();
     ApplyPendingHides();
-    QFileDialog dialog(TopmostView(), QString::fromUtf8(request.title.c_str()));
-    dialog.setObjectName(QStringLiteral("file"));
-    // Qt's own dialog: the only one that honours the filter below.
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    QStringList nameFilters;
-    for (const framework::FileFilter& filter : request.filters) {
-      QString patterns = QString::fromUtf8(filter.pattern.c_str()).replace(u';', u' ');
-      nameFilters << QStringLiteral("%1 (%2)").arg(QString::fromUtf8(filter.description.c_str()),
-                                                   patterns);
-    }
-    if (!nameFilters.isEmpty())
-      dialog.setNameFilters(nameFilters);
-    if (request.executablesOnly)
-      dialog.setProxyModel(new ExecutablesFilter(&dialog));
-    if (!request.initialFileName.empty()) {
-      QFileInfo initial(QFile::decodeName(request.initialFileName.c_str()));
-      if (request.initialFileName.find('/') != std::string::npos)
-        dialog.setDirectory(initial.absolutePath());
-      dialog.selectFile(initial.fileName());
-    }
-
+    FileChooserView dialog(TopmostView(), request);
     fileDialogs_.emplace_back(&window, &dialog);
     QEventLoop loop;
     QObject::connect(&dialog, &QDialog::finished, &loop, [&loop] { loop.exit(0); });
@@ -217,11 +176,9 @@ class BackendCore : public InputGate {
     depth_ = outerDepth;
     fileDialogs_.erase(std::find_if(fileDialogs_.begin(), fileDialogs_.end(),
                                     [&](const auto& entry) { return entry.second == &dialog; }));
-    QStringList chosen = dialog.selectedFiles();
-    if (dialog.result() != QDialog::Accepted || chosen.isEmpty())
+    if (dialog.result() != QDialog::Accepted)
       return std::nullopt;
-    QByteArray path = QFile::encodeName(chosen.front());
-    return std::string(path.constData(), static_cast<std::size_t>(path.size()));
+    return dialog.Chosen();
   }
 
   std::int64_t NowMs() const { return clock_.elapsed(); }
@@ -312,7 +269,7 @@ class BackendCore : public InputGate {
   QMetaObject::Connection focusConnection_;
   std::vector<QPointer<WindowView>> views_;
   std::vector<ModalLoop*> loops_;
-  std::vector<std::pair<framework::Window*, QPointer<QFileDialog>>> fileDialogs_;
+  std::vector<std::pair<framework::Window*, QPointer<FileChooserView>>> fileDialogs_;
   std::set<WindowView*> pendingHides_;
   int depth_ = 0;
   bool busy_ = false;

@@ -2,67 +2,14 @@
 
 #include <cwchar>
 
-namespace terminal {
+#include "platform/text/ascii_case.h"
+#include "platform/text/utf8.h"
 
-void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp <= 0x10FFFF) {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
+namespace terminal {
 
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
-
-// Decodes one UTF-8 character at bytes[i]; returns its length, or 0 when the
-// bytes there are not a valid, shortest-form encoding of a scalar value.
-std::size_t DecodeUtf8(std::string_view bytes, std::size_t i, char32_t& cp) {
-  auto byte = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
-  unsigned char lead = byte(i);
-  std::size_t length = 0;
-  char32_t minimum = 0;
-  if (lead < 0x80) {
-    cp = lead;
-    return 1;
-  } else if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    cp = lead & 0x1F;
-    minimum = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    cp = lead & 0x0F;
-    minimum = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    cp = lead & 0x07;
-    minimum = 0x10000;
-  } else {
-    return 0;
-  }
-  if (i + length > bytes.size())
-    return 0;
-  for (std::size_t k = 1; k < length; ++k) {
-    unsigned char next = byte(i + k);
-    if ((next & 0xC0) != 0x80)
-      return 0;
-    cp = (cp << 6) | (next & 0x3F);
-  }
-  if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-    return 0;
-  return length;
-}
 
 // Characters that reorder or hide text on screens that honour them.
 bool IsBidiControl(char32_t cp) {
@@ -87,7 +34,7 @@ void PushReplacement(std::vector<Cell>& cells) {
   static const bool printable = ::wcwidth(static_cast<wchar_t>(kReplacement)) == 1;
   if (printable) {
     std::string mark;
-    AppendUtf8(mark, kReplacement);
+    platform::AppendUtf8(mark, kReplacement);
     cells.push_back({mark, 1, true});
   } else {
     cells.push_back({"?", 1, true});
@@ -103,7 +50,7 @@ std::vector<Cell> ToCells(std::string_view bytes, Tabs tabs, int columnLimit) {
   while (i < bytes.size() && (columnLimit < 0 || column < columnLimit)) {
     std::size_t firstNew = cells.size();
     char32_t cp = 0;
-    std::size_t length = DecodeUtf8(bytes, i, cp);
+    std::size_t length = platform::DecodeUtf8(bytes, i, cp);
     if (length == 0) {
       PushReplacement(cells);
       ++i;
@@ -123,7 +70,7 @@ std::vector<Cell> ToCells(std::string_view bytes, Tabs tabs, int columnLimit) {
       } else {
         int width = ::wcwidth(static_cast<wchar_t>(cp));
         std::string text;
-        AppendUtf8(text, cp);
+        platform::AppendUtf8(text, cp);
         if (width == 0 && !cells.empty() && !cells.back().escaped && cells.back().text != " ") {
           cells.back().text += text;  // a combining mark joins the character before it
         } else if (width == 1 || width == 2) {
@@ -153,6 +100,46 @@ int CellsWidth(const std::vector<Cell>& cells) {
   return width;
 }
 
+std::size_t NextBoundary(const std::string& text, std::size_t at) {
+  if (at >= text.size())
+    return text.size();
+  std::size_t next = at + 1;
+  for (int k = 0; k < 3 && next < text.size() && platform::IsUtf8Continuation(text[next]); ++k)
+    ++next;
+  return next;
+}
+
+std::size_t PreviousBoundary(const std::string& text, std::size_t at) {
+  if (at == 0)
+    return 0;
+  std::size_t previous = at - 1;
+  for (int k = 0; k < 3 && previous > 0 && platform::IsUtf8Continuation(text[previous]); ++k)
+    --previous;
+  return previous;
+}
+
+std::size_t OnBoundary(const std::string& text, std::size_t at) {
+  at = std::min(at, text.size());
+  while (at > 0 && at < text.size() && platform::IsUtf8Continuation(text[at]))
+    --at;
+  return at;
+}
+
+int ColumnOf(const std::string& text, std::size_t byteOffset) {
+  return CellsWidth(ToCells(std::string_view(text).substr(0, byteOffset)));
+}
+
+std::size_t OffsetAtColumn(const std::string& text, int column) {
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t next = NextBoundary(text, at);
+    if (ColumnOf(text, next) > column)
+      break;
+    at = next;
+  }
+  return at;
+}
+
 Mnemonic ParseMnemonic(std::string_view caption) {
   Mnemonic result;
   for (std::size_t i = 0; i < caption.size(); ++i) {
@@ -166,8 +153,7 @@ Mnemonic ParseMnemonic(std::string_view caption) {
     char next = caption[++i];
     if (next != '&' && result.markedIndex < 0) {
       result.markedIndex = static_cast<int>(result.text.size());
-      unsigned char u = static_cast<unsigned char>(next);
-      result.key = static_cast<char>((u >= 'A' && u <= 'Z') ? u + 32 : u);
+      result.key = platform::FoldAscii(next);
     }
     result.text += next;
   }

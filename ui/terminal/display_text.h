@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,14 +30,22 @@ constexpr int kTabStopColumns = 8;
 // huge line costs only what is shown of it.
 std::vector<Cell> ToCells(std::string_view bytes, Tabs tabs = Tabs::Escape, int columnLimit = -1);
 
-// Appends the UTF-8 encoding of a code point; values past U+10FFFF add nothing.
-void AppendUtf8(std::string& out, char32_t cp);
-
 // The cells joined back into one printable string, for tests and plain output.
 std::string JoinCells(const std::vector<Cell>& cells);
 
 // Total width in terminal columns.
 int CellsWidth(const std::vector<Cell>& cells);
+
+// Moving a cursor through UTF-8 text, a byte offset at a time: the start of
+// the next and of the previous character, and the start of the character
+// that `at` falls in.
+std::size_t NextBoundary(const std::string& text, std::size_t at);
+std::size_t PreviousBoundary(const std::string& text, std::size_t at);
+std::size_t OnBoundary(const std::string& text, std::size_t at);
+// The screen column at which the byte offset is drawn.
+int ColumnOf(const std::string& text, std::size_t byteOffset);
+// The byte offset of the character drawn at `column` of the text.
+std::size_t OffsetAtColumn(const std::string& text, int column);
 
 // A caption with "&" marking its access key: the text to show ("&&" is one
 // "&") and the index into that text of the marked character, or -1.

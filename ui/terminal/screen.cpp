@@ -215,10 +215,6 @@ void Close() {
     ::tcsetattr(STDIN_FILENO, TCSANOW, &restore.modes);
 }
 
-bool IsOpen() {
-  return theScreen != nullptr;
-}
-
 void Suspend() {
   if (!theScreen)
     return;
@@ -325,20 +321,6 @@ void Box(const CellRect& rect, Style style) {
     PutLine(r, left, ACS_VLINE);
     PutLine(r, right, ACS_VLINE);
   }
-  SetStyle(Style::Normal);
-}
-
-void HorizontalLine(int row, int col, int width, Style style) {
-  SetStyle(style);
-  for (int c = col; c < col + width; ++c)
-    PutLine(row, c, ACS_HLINE);
-  SetStyle(Style::Normal);
-}
-
-void VerticalLine(int row, int col, int height, Style style) {
-  SetStyle(style);
-  for (int r = row; r < row + height; ++r)
-    PutLine(r, col, ACS_VLINE);
   SetStyle(Style::Normal);
 }
 

@@ -33,7 +33,6 @@ enum class Style {
 bool Open(std::string& whyNot);
 // Gives the terminal back as it was found. Safe to call twice.
 void Close();
-bool IsOpen();
 
 // Hands the terminal to a program run in the foreground, and takes it back.
 void Suspend();
@@ -57,8 +56,6 @@ int Text(int row, int col, int width, std::string_view text, Style style);
 void Caption(int row, int col, int width, const Mnemonic& caption, Style style);
 // A line-drawing box around `rect` (the rectangle includes the lines).
 void Box(const CellRect& rect, Style style);
-void HorizontalLine(int row, int col, int width, Style style);
-void VerticalLine(int row, int col, int height, Style style);
 // One cell of a scroll bar: the thumb or the track.
 void ScrollMark(int row, int col, bool thumb, Style style);
 

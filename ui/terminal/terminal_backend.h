@@ -20,7 +20,10 @@ struct WindowView;
 // curses and turns keys and mouse events into the framework's user actions.
 // Several windows may be shown at once; one of them is active and takes the
 // keyboard. Control state stays in the framework's models; this class keeps
-// only what a screen needs besides (scroll positions, cursors, placement).
+// only what a screen needs besides (scroll positions, cursors, placement;
+// window_view.h). Its work is split by concern: drawing.cpp draws, input.cpp
+// dispatches keys and mouse events, chooser_view.cpp shows the open-file
+// chooser, and this file's own part keeps the windows and runs the loop.
 class TerminalBackend : public framework::Backend {
  public:
   // Takes the terminal over; prints one line to stderr and returns null when
@@ -46,7 +49,8 @@ class TerminalBackend : public framework::Backend {
   void SuspendForProgram() override;
   void ResumeAfterProgram() override;
 
-  // What a handler did, so that the loop redraws only when asked.
+  // What a handler did, so that the loop redraws only when asked. kRedraw
+  // alone means the event is not used up but the screen changed (a closed list).
   enum Outcome : unsigned { kIgnored = 0, kHandled = 1u << 0, kRedraw = 1u << 1 };
 
  private:
@@ -66,9 +70,12 @@ class TerminalBackend : public framework::Backend {
   // The one dispatch point of user input.
   unsigned Dispatch(const keys::InputEvent& event);
   unsigned HandleMouse(const keys::InputEvent& event);
-  unsigned HandleChooserKey(framework::Window& window, WindowView& view,
-                            const keys::InputEvent& event);
+  unsigned HandleChooserKey(WindowView& view, const keys::InputEvent& event);
   unsigned HandleChooserMouse(WindowView& view, const keys::InputEvent& event);
+  // Enter on the chooser's selected entry: a folder is entered, a file ends it.
+  unsigned ActivateChooserEntry(WindowView& view);
+  // Ends the chooser with a path, or with nothing when it was cancelled.
+  unsigned EndChooser(WindowView& view, std::optional<std::string> chosen);
   unsigned HandleDropDownKey(framework::Window& window, WindowView& view,
                              const keys::InputEvent& event);
   unsigned HandleControlKey(framework::Control& control, WindowView& view,

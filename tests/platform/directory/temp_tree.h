@@ -61,10 +61,10 @@ class TempTree {
     return path;
   }
 
-  // Creates an empty file `name` in the innermost of `depth` nested `component`
-  // directories below `relative`.
+  // Creates a file `name` holding `contents` in the innermost of `depth` nested
+  // `component` directories below `relative`.
   void FileDeepDown(std::string_view relative, const std::string& component, int depth,
-                    const std::string& name) const {
+                    const std::string& name, std::string_view contents = {}) const {
     int fd = open(Path(relative).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     Check(fd);
     for (int i = 0; i < depth; ++i) {
@@ -76,7 +76,10 @@ class TempTree {
     int file = openat(fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     close(fd);
     Check(file);
+    const bool written =
+        write(file, contents.data(), contents.size()) == static_cast<ssize_t>(contents.size());
     close(file);
+    Check(written ? 0 : -1);
   }
 
  private:

@@ -4,15 +4,15 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileDialog>
-#include <QFileSystemModel>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -512,32 +512,31 @@ void QtBackendTest::timersRunInNestedLoopsWithFileDialogAndMessageBox() {
     QVERIFY(WaitUntil([] { return ticks >= 3; }));
 
     QTimer::singleShot(10, [&] {
-      auto* files = qobject_cast<QFileDialog*>(ShownTopLevel("file"));
+      auto* files = qobject_cast<QDialog*>(ShownTopLevel("file"));
       QVERIFY(files);
       auto closeLeftOver = qScopeGuard([files] {
         if (files->isVisible())
           files->reject();
       });
-      files->setDirectory(folder.filePath("browse"));
-      auto* proxy = files->proxyModel();
-      QVERIFY(proxy);
-      auto* source = qobject_cast<QFileSystemModel*>(proxy->sourceModel());
-      QModelIndex root = source->index(folder.filePath("browse"));
+      auto* name = files->findChild<QLineEdit*>("fileNameEdit");
+      auto* entries = files->findChild<QListWidget*>("entries");
+      QVERIFY(name && entries);
+      // A typed folder is entered, not picked.
+      QTest::keyClicks(name, folder.filePath("browse"));
+      QTest::keyClick(name, Qt::Key_Return);
+      QVERIFY(files->isVisible());
       QStringList listed;
-      QVERIFY(WaitUntil([&] {
-        QModelIndex shown = proxy->mapFromSource(root);
-        listed.clear();
-        for (int row = 0; row < proxy->rowCount(shown); ++row)
-          listed << proxy->index(row, 0, shown).data().toString();
-        listed.sort();
-        return source->rowCount(root) == 3 && !listed.isEmpty();
-      }));
-      QCOMPARE(listed, (QStringList{"editor", "subfolder"}));
+      for (int row = 0; row < entries->count(); ++row)
+        listed << entries->item(row)->text();
+      QCOMPARE(listed, (QStringList{"../", "subfolder/", "editor"}));
       int ticksBefore = ticks;
       QVERIFY(WaitUntil([&] { return ticks >= ticksBefore + 3; }));
-      auto* name = files->findChild<QLineEdit*>("fileNameEdit");
-      QVERIFY(name);
-      QTest::keyClicks(name, "editor");
+      // Enter on a listed folder enters it; the field then names a file from there.
+      entries->setCurrentRow(1);
+      QTest::keyClick(entries, Qt::Key_Return);
+      QVERIFY(files->isVisible());
+      QCOMPARE(entries->count(), 1);
+      QTest::keyClicks(name, "../editor");
       QTest::keyClick(name, Qt::Key_Return);
     });
     Click(ControlWidget<QPushButton>(&view, res::IDC_BROWSE));

@@ -1,5 +1,6 @@
 // The real program in a tmux pane: keys go in, the screen is read back.
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -60,6 +61,60 @@ TEST(TerminalSession, SearchThenExpandAndWidenShowTheLinesOfTheFile) {
     return Contains(screen, "     ; 1 alpha") && Contains(screen, "     : 3 beta");
   })) << session.LastScreen();
   EXPECT_FALSE(Contains(session.LastScreen(), "gamma")) << "one line on each side only";
+
+  session.Keys({"Escape"});
+  EXPECT_EQ(session.WaitForExit(), 0);
+}
+
+TEST(TerminalSession, BrowseChooserListsFoldersAndProgramsAndPicksOne) {
+  ScratchDir tree;
+  std::string tool = tree.Write("tool", "#!/bin/sh\n");
+  ASSERT_EQ(::chmod(tool.c_str(), 0755), 0);
+  tree.Write("notes.txt", "text\n");
+  tree.Write("sub/inner.txt", "text\n");
+  TmuxSession session(80, 24, {{"START_IN", tree.Path()}});
+  EnterCriteria(session, tree.Path(), "*.nothing", "");
+  session.Keys({"Enter"});
+  ASSERT_TRUE(session.WaitForText("Files Matching Pattern")) << session.LastScreen();
+  auto inFolder = [&](const std::string& folder) {
+    return [&, folder](const std::string& screen) {
+      std::size_t at = screen.find("Look in: " + folder);
+      return at != std::string::npos && screen.compare(at + 9 + folder.size(), 1, " ") == 0;
+    };
+  };
+
+  session.Keys({"M-b"});
+  ASSERT_TRUE(session.WaitFor(inFolder(tree.Path()))) << session.LastScreen();
+  EXPECT_TRUE(Contains(session.LastScreen(), "../")) << session.LastScreen();
+  EXPECT_TRUE(Contains(session.LastScreen(), "sub/")) << session.LastScreen();
+  EXPECT_TRUE(Contains(session.LastScreen(), "tool")) << session.LastScreen();
+  EXPECT_FALSE(Contains(session.LastScreen(), "notes.txt")) << "not a program";
+
+  session.Keys({"Down", "Enter"});  // sub/
+  ASSERT_TRUE(session.WaitFor(inFolder(tree.Path() + "/sub"))) << session.LastScreen();
+  session.Keys({"BSpace"});
+  ASSERT_TRUE(session.WaitFor(inFolder(tree.Path()))) << session.LastScreen();
+  session.Keys({"Escape"});  // cancelled: the field keeps its text
+  ASSERT_TRUE(session.WaitFor([](const std::string& screen) {
+    return !Contains(screen, "Look in:");
+  })) << session.LastScreen();
+  EXPECT_FALSE(Contains(session.LastScreen(), "/tool")) << session.LastScreen();
+
+  session.Keys({"M-b"});
+  ASSERT_TRUE(session.WaitFor(inFolder(tree.Path()))) << session.LastScreen();
+  CellPosition cancel = FindOnScreen(session.LastScreen(), "[ Cancel ]");
+  ASSERT_GE(cancel.row, 0) << session.LastScreen();
+  session.Click(cancel.row, cancel.col + 2);
+  ASSERT_TRUE(session.WaitFor([](const std::string& screen) {
+    return !Contains(screen, "Look in:");
+  })) << session.LastScreen();
+
+  session.Keys({"M-b"});
+  ASSERT_TRUE(session.WaitFor(inFolder(tree.Path()))) << session.LastScreen();
+  session.Keys({"t", "Enter"});  // the letter jumps to the program, Enter picks it
+  ASSERT_TRUE(session.WaitFor([](const std::string& screen) {
+    return !Contains(screen, "Look in:") && Contains(screen, "/tool");
+  })) << session.LastScreen();
 
   session.Keys({"Escape"});
   EXPECT_EQ(session.WaitForExit(), 0);

@@ -22,6 +22,7 @@ constexpr const char* kSessionName = "morvel";
 // after it, so that its state can still be read. A trapped (not ignored)
 // SIGINT lets Ctrl+C reach the program with its default action.
 constexpr const char* kPaneScript = R"(trap 'true' INT
+if [ -n "$START_IN" ]; then cd "$START_IN" || exit 1; fi
 stty -g > "$WORK/before"
 "$MORVEL"
 status=$?

@@ -40,6 +40,7 @@ std::string RunAndRead(const std::vector<std::string>& argv);
 // The server is killed when the object dies.
 class TmuxSession {
  public:
+  // START_IN in `environment` names the folder the program starts in.
   TmuxSession(int cols, int rows, const std::map<std::string, std::string>& environment = {});
   ~TmuxSession();
   TmuxSession(const TmuxSession&) = delete;

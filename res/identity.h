@@ -2,8 +2,9 @@
 
 #include <string>
 
-// The program's identity values.
-namespace identity {
+// The program's identity values: its name and version as the user sees them,
+// and the key its settings live under.
+namespace res {
 
 inline constexpr const char* kProductName = "Morvel";
 inline constexpr int kMajorVersion = 1;
@@ -17,4 +18,4 @@ std::string VersionText();
 // "Morvel - version 1.0b1"
 std::string WindowTitle();
 
-}  // namespace identity
+}  // namespace res

@@ -1,28 +1,19 @@
-#include "ui/terminal/file_chooser.h"
-
-#include <dirent.h>
-#include <fnmatch.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "framework/file_chooser.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <memory>
 
-namespace terminal {
+#include "platform/directory/wildcard.h"
+#include "platform/folder/folder.h"
+#include "platform/text/ascii_case.h"
+
+namespace framework {
 
 namespace {
 
-char Lower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-}
-
-std::string CurrentDirectory() {
-  struct Free {
-    void operator()(char* text) const { std::free(text); }
-  };
-  std::unique_ptr<char, Free> path(::getcwd(nullptr, 0));
-  return path ? std::string(path.get()) : std::string("/");
+std::string JoinPath(const std::string& directory, const std::string& name) {
+  if (!directory.empty() && directory.back() == '/')
+    return directory + name;
+  return directory + "/" + name;
 }
 
 std::string Parent(const std::string& directory) {
@@ -60,25 +51,25 @@ std::string Normalised(const std::string& path) {
   return result.empty() ? "/" : result;
 }
 
-}  // namespace
-
-std::string JoinPath(const std::string& directory, const std::string& name) {
-  if (!directory.empty() && directory.back() == '/')
-    return directory + name;
-  return directory + "/" + name;
+// Filter patterns are written "*.exe;*.com", often with spaces round them.
+std::string_view Trimmed(std::string_view text) {
+  std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos)
+    return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-FileChooser::FileChooser(const framework::OpenFileRequest& request) : request_(request) {
+}  // namespace
+
+FileChooser::FileChooser(const OpenFileRequest& request) : request_(request) {
   const std::string& initial = request.initialFileName;
-  std::string start = CurrentDirectory();
+  std::string start = platform::CurrentFolder();
   std::string wanted;
   if (!initial.empty()) {
     std::string absolute = initial.front() == '/' ? initial : JoinPath(start, initial);
-    struct stat info;
-    if (::stat(absolute.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+    if (platform::IsFolder(absolute)) {
       start = absolute;
-    } else if (std::string parent = Parent(absolute);
-               ::stat(parent.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+    } else if (std::string parent = Parent(absolute); platform::IsFolder(parent)) {
       start = parent;
       wanted = LastName(absolute);
     }
@@ -91,22 +82,17 @@ FileChooser::FileChooser(const framework::OpenFileRequest& request) : request_(r
   }
 }
 
-bool FileChooser::Listed(const std::string& name, bool isDirectory, bool executable) const {
-  if (isDirectory)
-    return true;
+bool FileChooser::Lists(const std::string& name, bool executable) const {
   if (request_.executablesOnly)
     return executable;
   if (request_.filters.empty())
     return true;
   // The first filter is the one in force; its patterns are separated by ";".
-  const std::string& patterns = request_.filters.front().pattern;
+  std::string_view patterns = request_.filters.front().pattern;
   std::size_t start = 0;
   while (start <= patterns.size()) {
-    std::size_t end = patterns.find(';', start);
-    if (end == std::string::npos)
-      end = patterns.size();
-    std::string pattern = patterns.substr(start, end - start);
-    if (pattern == "*.*" || ::fnmatch(pattern.c_str(), name.c_str(), FNM_CASEFOLD) == 0)
+    std::size_t end = std::min(patterns.find(';', start), patterns.size());
+    if (platform::WildcardMatch(Trimmed(patterns.substr(start, end - start)), name))
       return true;
     start = end + 1;
   }
@@ -116,29 +102,18 @@ bool FileChooser::Listed(const std::string& name, bool isDirectory, bool executa
 bool FileChooser::Enter(const std::string& directory) {
   std::string absolute = Normalised(
       directory.empty() || directory.front() != '/' ? JoinPath(directory_, directory) : directory);
-  struct CloseDirectory {
-    void operator()(DIR* directory) const { ::closedir(directory); }
-  };
-  std::unique_ptr<DIR, CloseDirectory> handle(::opendir(absolute.c_str()));
-  if (!handle)
+  std::optional<std::vector<platform::FolderEntry>> listed = platform::ListFolder(absolute);
+  if (!listed)
     return false;
   std::vector<Entry> directories;
   std::vector<Entry> files;
-  while (dirent* item = ::readdir(handle.get())) {
-    std::string name = item->d_name;
-    if (name.empty() || name.front() == '.')
+  for (const platform::FolderEntry& item : *listed) {
+    if (item.name.empty() || item.name.front() == '.')
       continue;
-    std::string path = JoinPath(absolute, name);
-    struct stat info;
-    if (::stat(path.c_str(), &info) != 0)
-      continue;
-    bool isDirectory = S_ISDIR(info.st_mode);
-    bool executable = S_ISREG(info.st_mode) && ::access(path.c_str(), X_OK) == 0;
-    if (!isDirectory && !S_ISREG(info.st_mode))
-      continue;
-    if (!Listed(name, isDirectory, executable))
-      continue;
-    (isDirectory ? directories : files).push_back({name, isDirectory});
+    if (item.isDirectory)
+      directories.push_back({item.name, true});
+    else if (item.isFile && Lists(item.name, item.isExecutable))
+      files.push_back({item.name, false});
   }
   auto byName = [](const Entry& a, const Entry& b) { return a.name < b.name; };
   std::sort(directories.begin(), directories.end(), byName);
@@ -150,7 +125,6 @@ bool FileChooser::Enter(const std::string& directory) {
   entries_.insert(entries_.end(), files.begin(), files.end());
   directory_ = absolute;
   selected_ = 0;
-  top = 0;
   return true;
 }
 
@@ -165,7 +139,7 @@ void FileChooser::SelectByLetter(char letter) {
   for (int step = 1; step <= count; ++step) {
     int index = (selected_ + step) % count;
     const std::string& name = entries_[static_cast<std::size_t>(index)].name;
-    if (!name.empty() && Lower(name.front()) == Lower(letter)) {
+    if (!name.empty() && platform::FoldAscii(name.front()) == platform::FoldAscii(letter)) {
       selected_ = index;
       return;
     }
@@ -188,6 +162,22 @@ std::optional<std::string> FileChooser::Activate() {
   return path;
 }
 
+std::optional<std::string> FileChooser::Choose(const std::string& typed) {
+  if (typed.empty())
+    return {};
+  std::string path = Normalised(typed.front() == '/' ? typed : JoinPath(directory_, typed));
+  std::optional<platform::FolderEntry> found = platform::LookUp(path);
+  if (!found)
+    return {};
+  if (found->isDirectory) {
+    Enter(path);
+    return {};
+  }
+  if (found->isFile && Lists(found->name, found->isExecutable))
+    return path;
+  return {};
+}
+
 void FileChooser::GoUp() {
   if (directory_ == "/")
     return;
@@ -200,4 +190,4 @@ void FileChooser::GoUp() {
   }
 }
 
-}  // namespace terminal
+}  // namespace framework

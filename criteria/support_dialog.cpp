@@ -1,13 +1,13 @@
-#include "app/support_dialog.h"
+#include "criteria/support_dialog.h"
 
-#include "app/identity.h"
+#include "res/identity.h"
 #include "res/resource.h"
 #include "res/templates.h"
 
 CSupportDialog::CSupportDialog(framework::CDialog* parent)
     : CDialog(res::SupportInfoTemplate(), parent),
-      programName(identity::kProductName),
-      programVersion(identity::VersionText()) {}
+      programName(res::kProductName),
+      programVersion(res::VersionText()) {}
 
 bool CSupportDialog::OnInitDialog() {
   CDialog::OnInitDialog();

@@ -1,6 +1,6 @@
-#include "app/identity.h"
+#include "res/identity.h"
 
-namespace identity {
+namespace res {
 
 std::string VersionText() {
   return std::to_string(kMajorVersion) + "." + std::to_string(kMinorVersion) + kReleaseSuffix;
@@ -10,4 +10,4 @@ std::string WindowTitle() {
   return std::string(kProductName) + " - version " + VersionText();
 }
 
-}  // namespace identity
+}  // namespace res

@@ -1,0 +1,324 @@
+// Drawing: every shown window, its controls and an open drop-down list, from
+// the framework's models and what the views keep besides.
+
+#include <algorithm>
+#include <string_view>
+
+#include "ui/terminal/display_text.h"
+#include "ui/terminal/screen.h"
+#include "ui/terminal/terminal_backend.h"
+#include "ui/terminal/window_view.h"
+
+namespace terminal {
+
+using framework::ComboBox;
+using framework::Control;
+using framework::ControlKind;
+using framework::ListBox;
+using framework::Window;
+using framework::WindowKind;
+using screen::Style;
+
+namespace {
+
+// The columns a control may use to its right: up to the next control drawn
+// on one of its rows, or the window's inner edge.
+int Room(const Window& window, const WindowView& view, std::size_t index) {
+  const CellRect& own = view.shape.controls[index];
+  int limit = view.shape.width - 2;
+  const auto& controls = window.Controls();
+  for (std::size_t j = 0; j < controls.size(); ++j) {
+    const CellRect& other = view.shape.controls[j];
+    if (j == index || !Drawn(*controls[j]) || controls[j]->Kind() == ControlKind::GroupBox)
+      continue;
+    // Statics on one row flow one after the other instead (see staticEnds).
+    if (controls[index]->Kind() == ControlKind::Static &&
+        controls[j]->Kind() == ControlKind::Static)
+      continue;
+    bool sharesRows = other.row < own.Bottom() && own.row < other.Bottom();
+    if (sharesRows && other.col > own.col)
+      limit = std::min(limit, other.col - 1);
+  }
+  return std::max(own.width, limit - own.col);
+}
+
+}  // namespace
+
+void TerminalBackend::LayOut() {
+  CellSize size = screen::Size();
+  // Message boxes and choosers stand centred over everything; the dialogs
+  // share the screen among themselves.
+  std::vector<Window*> dialogs;
+  std::vector<CellSize> sizes;
+  for (Window* window : ShownWindows()) {
+    auto view = ViewOf(*window);
+    view->shape = ShapeWindow(window->Template(), size);
+    CellSize shapeSize{view->shape.height, view->shape.width};
+    if (window->Kind() == WindowKind::Dialog) {
+      dialogs.push_back(window);
+      sizes.push_back(shapeSize);
+    } else {
+      view->frame = PlaceWindows({shapeSize}, size).front();
+    }
+  }
+  std::vector<CellRect> places = PlaceWindows(sizes, size);
+  for (std::size_t i = 0; i < dialogs.size(); ++i)
+    ViewOf(*dialogs[i])->frame = places[i];
+  laidOutFor_ = size;
+}
+
+void TerminalBackend::Redraw() {
+  LayOut();
+  screen::Clear();
+  std::vector<Window*> shown = ShownWindows();
+  if (active_ && !active_->IsVisible())
+    Activate(LatestShown());
+  for (Window* window : shown) {
+    if (window != active_)
+      DrawWindow(*window, *ViewOf(*window));
+  }
+  bool cursorShown = false;
+  if (active_ && active_->IsVisible()) {
+    auto view = ViewOf(*active_);
+    DrawWindow(*active_, *view);
+    if (view->dropDown >= 0)
+      DrawDropDown(*active_, *view);
+    Control* focus = active_->Focus();
+    int index = focus ? active_->IndexOf(*focus) : -1;
+    if (index >= 0 && TakesText(*focus) && focus->IsInteractive() && view->dropDown < 0) {
+      const ControlView& cv = view->controls[static_cast<std::size_t>(index)];
+      int column = ColumnOf(focus->Text(), cv.cursor) - cv.scroll;
+      screen::PlaceCursor(cv.hit.row, cv.textCol + column);
+      cursorShown = true;
+    }
+  }
+  if (!cursorShown)
+    screen::HideCursor();
+  screen::Show();
+  needsRedraw_ = false;
+}
+
+void TerminalBackend::DrawWindow(Window& window, WindowView& view) {
+  const CellRect& frame = view.frame;
+  bool active = &window == active_;
+  for (int r = frame.row; r < frame.Bottom(); ++r)
+    screen::Fill(r, frame.col, frame.width, Style::Normal);
+  screen::Box(frame, active ? Style::ActiveFrame : Style::Frame);
+  const unsigned styles = window.Template().styles;
+  bool closeBox = (styles & framework::kDialogSystemMenu) != 0 && frame.width >= 8;
+  int captionRoom = frame.width - (closeBox ? 7 : 4);
+  if (captionRoom > 0 && !window.Caption().empty()) {
+    std::string caption = " " + window.Caption() + " ";
+    screen::Text(frame.row, frame.col + 2, captionRoom, caption,
+                 active ? Style::ActiveCaption : Style::Frame);
+  }
+  if (closeBox)
+    screen::Text(frame.row, frame.Right() - 4, 3, "[x]",
+                 active ? Style::ActiveFrame : Style::Frame);
+
+  if (window.Kind() == WindowKind::FileDialog) {
+    DrawChooser(window, view);
+    return;
+  }
+  view.staticEnds.clear();
+  for (std::size_t i = 0; i < window.Controls().size(); ++i) {
+    view.controls[i].hit = {};
+    if (Drawn(*window.Controls()[i]))
+      DrawControl(window, view, i);
+  }
+}
+
+void TerminalBackend::DrawControl(Window& window, WindowView& view, std::size_t index) {
+  Control& control = *window.Controls()[index];
+  ControlView& cv = view.controls[index];
+  const CellRect& rect = view.shape.controls[index];
+  const int row = view.frame.row + 1 + rect.row;
+  const int col = view.frame.col + 1 + rect.col;
+  const int innerRight = view.frame.Right() - 1;
+  const int room = std::min(Room(window, view, index), innerRight - col);
+  if (room <= 0 || row >= view.frame.Bottom() - 1)
+    return;
+  const bool focused = &window == active_ && window.Focus() == &control;
+  const bool enabled = control.IsEnabled();
+
+  switch (control.Kind()) {
+    case ControlKind::PushButton: {
+      Mnemonic caption = ParseMnemonic(control.Text());
+      int textWidth = CellsWidth(ToCells(caption.text));
+      bool roomy = textWidth + 4 <= std::max(rect.width, room);
+      std::string open = control.IsDefaultButton() ? "<" : "[";
+      std::string close = control.IsDefaultButton() ? ">" : "]";
+      if (roomy) {
+        open += " ";
+        close = " " + close;
+      }
+      int face = textWidth + static_cast<int>(open.size() + close.size());
+      int start = face <= rect.width ? col + (rect.width - face) / 2 : col;
+      int width = std::min(face, innerRight - start);
+      Style style = !enabled ? Style::Disabled : focused ? Style::Focused : Style::Normal;
+      screen::Text(row, start, width, open, style);
+      int textCol = start + static_cast<int>(open.size());
+      screen::Caption(row, textCol, std::max(0, start + width - textCol), caption, style);
+      if (start + width - static_cast<int>(close.size()) >= textCol)
+        screen::Text(row, start + face - static_cast<int>(close.size()),
+                     std::max(0, start + width - (start + face - static_cast<int>(close.size()))),
+                     close, style);
+      cv.hit = {row, start, 1, width};
+      break;
+    }
+    case ControlKind::CheckBox: {
+      Style style = !enabled ? Style::Disabled : Style::Normal;
+      screen::Text(row, col, room, control.GetCheck() ? "[x] " : "[ ] ", style);
+      Mnemonic caption = ParseMnemonic(control.Text());
+      int textWidth = CellsWidth(ToCells(caption.text));
+      screen::Caption(row, col + 4, std::max(0, room - 4), caption,
+                      focused && enabled ? Style::Focused : style);
+      cv.hit = {row, col, 1, std::min(room, 4 + textWidth)};
+      break;
+    }
+    case ControlKind::Edit:
+    case ControlKind::ComboBox: {
+      // A field reads "[text   ]", a combo box's adds its button: "[text   ][v]".
+      bool combo = control.Kind() == ControlKind::ComboBox;
+      int total = combo ? rect.width : std::max(rect.width, room - 1);
+      total = std::min(total, innerRight - col);
+      int fieldWidth = total - 2 - (combo ? kComboButtonWidth : 0);
+      if (fieldWidth <= 0)
+        return;
+      const std::string& text = control.Text();
+      if (cv.seenText != text) {
+        // The program changed the text: the cursor goes to its end.
+        cv.seenText = text;
+        cv.cursor = text.size();
+      }
+      cv.cursor = OnBoundary(text, cv.cursor);
+      int cursorColumn = ColumnOf(text, cv.cursor);
+      if (cursorColumn < cv.scroll)
+        cv.scroll = cursorColumn;
+      if (cursorColumn >= cv.scroll + fieldWidth)
+        cv.scroll = cursorColumn - fieldWidth + 1;
+      Style style = !enabled ? Style::Disabled : focused ? Style::FocusedField : Style::Field;
+      Style edges = !enabled ? Style::Disabled : focused ? Style::ActiveFrame : Style::Normal;
+      screen::Text(row, col, 1, "[", edges);
+      screen::Fill(row, col + 1, fieldWidth, style);
+      screen::Cells(row, col + 1, fieldWidth, ToCells(text), style, cv.scroll);
+      screen::Text(row, col + 1 + fieldWidth, 1, "]", edges);
+      if (combo)
+        screen::Text(row, col + 2 + fieldWidth, kComboButtonWidth, "[v]", edges);
+      cv.hit = {row, col, 1, total};
+      cv.textCol = col + 1;
+      break;
+    }
+    case ControlKind::ListBox: {
+      auto& list = static_cast<ListBox&>(control);
+      CellRect box = {row, col, std::min(rect.height, view.frame.Bottom() - 1 - row),
+                      std::min(rect.width, innerRight - col)};
+      bool bordered =
+          control.HasStyle(framework::kStyleBorder) && box.height >= 3 && box.width >= 3;
+      CellRect inner = box;
+      if (bordered) {
+        screen::Box(box, focused ? Style::ActiveFrame : Style::Frame);
+        inner = {box.row + 1, box.col + 1, box.height - 2, box.width - 2};
+      }
+      int count = list.GetCount();
+      int selection = list.GetCurSel();
+      cv.rows = std::max(1, inner.height);
+      if (selection != cv.seenSelection) {
+        if (selection >= 0)
+          cv.top = ScrolledTo(cv.top, selection, cv.rows);
+        cv.seenSelection = selection;
+      }
+      cv.top = ClampTop(cv.top, count, cv.rows);
+      Tabs tabs = control.HasStyle(framework::kStyleUseTabStops) ? Tabs::Expand : Tabs::Escape;
+      cv.moreToTheRight = false;
+      for (int r = 0; r < inner.height; ++r) {
+        int item = cv.top + r;
+        if (item >= count)
+          break;
+        Style style = Style::Normal;
+        if (item == selection)
+          style = focused ? Style::Selection : Style::InactiveSelection;
+        if (!enabled)
+          style = Style::Disabled;
+        std::vector<Cell> cells = ToCells(list.GetText(item), tabs, cv.column + inner.width + 1);
+        if (CellsWidth(cells) > cv.column + inner.width)
+          cv.moreToTheRight = true;
+        screen::Fill(inner.row + r, inner.col, inner.width, style);
+        screen::Cells(inner.row + r, inner.col, inner.width, cells, style, cv.column);
+      }
+      if (bordered && count > inner.height && inner.height > 0) {
+        int span = std::max(1, count - inner.height);
+        int thumb = static_cast<int>(static_cast<long long>(cv.top) * (inner.height - 1) / span);
+        for (int r = 0; r < inner.height; ++r)
+          screen::ScrollMark(inner.row + r, box.Right() - 1, r == thumb, Style::Frame);
+      }
+      if (bordered && (cv.column > 0 || cv.moreToTheRight))
+        screen::Text(box.Bottom() - 1, box.col + 1, box.width - 2,
+                     cv.column > 0 ? (cv.moreToTheRight ? "<>" : "<") : ">", Style::Frame);
+      cv.hit = box;
+      break;
+    }
+    case ControlKind::Static: {
+      const std::string& text = control.Text();
+      std::size_t start = 0;
+      for (int line = 0; line < std::max(1, rect.height) && start <= text.size(); ++line) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+          end = text.size();
+        int& taken = view.staticEnds[row + line];
+        int from = std::max(col, taken > col ? taken + 1 : col);
+        int width = std::min(room - (from - col), innerRight - from);
+        if (width > 0) {
+          int drawn = screen::Text(row + line, from, width,
+                                   std::string_view(text).substr(start, end - start),
+                                   enabled ? Style::Normal : Style::Disabled);
+          taken = std::max(taken, from + drawn);
+        }
+        start = end + 1;
+      }
+      break;
+    }
+    case ControlKind::GroupBox: {
+      CellRect box = {row, col, std::min(rect.height, view.frame.Bottom() - 1 - row),
+                      std::min(rect.width, innerRight - col)};
+      screen::Box(box, Style::Frame);
+      if (!control.Text().empty() && box.width > 4)
+        screen::Text(row, col + 2, box.width - 4, " " + control.Text() + " ", Style::Normal);
+      break;
+    }
+  }
+}
+
+void TerminalBackend::DrawDropDown(Window& window, WindowView& view) {
+  auto index = static_cast<std::size_t>(view.dropDown);
+  auto* combo = dynamic_cast<ComboBox*>(window.Controls()[index].get());
+  if (!combo || !combo->IsInteractive()) {
+    view.dropDown = -1;
+    return;
+  }
+  const CellRect& field = view.controls[index].hit;
+  int count = combo->GetCount();
+  CellSize size = screen::Size();
+  int rows = std::max(1, std::min({count, kDropDownRows, size.rows - field.row - 3}));
+  CellRect box = {field.row + 1, field.col, rows + 2, std::max(field.width, 8)};
+  if (box.Bottom() > size.rows)
+    box.row = std::max(0, field.row - box.height);
+  view.dropRect = box;
+  view.dropHighlight = std::clamp(view.dropHighlight, 0, std::max(0, count - 1));
+  view.dropTop = ClampTop(ScrolledTo(view.dropTop, view.dropHighlight, rows), count, rows);
+  for (int r = box.row; r < box.Bottom(); ++r)
+    screen::Fill(r, box.col, box.width, Style::Normal);
+  screen::Box(box, Style::ActiveFrame);
+  for (int r = 0; r < rows; ++r) {
+    int item = view.dropTop + r;
+    if (item >= count)
+      break;
+    Style style = item == view.dropHighlight ? Style::Selection : Style::Normal;
+    screen::Fill(box.row + 1 + r, box.col + 1, box.width - 2, style);
+    screen::Text(box.row + 1 + r, box.col + 1, box.width - 2, combo->GetLBText(item), style);
+  }
+  if (count == 0)
+    screen::Text(box.row + 1, box.col + 1, box.width - 2, "(empty)", Style::Disabled);
+}
+
+}  // namespace terminal
