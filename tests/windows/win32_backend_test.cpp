@@ -17,6 +17,7 @@
 namespace {
 using framework::ControlKind;
 constexpr int kEnChange = framework::EN_CHANGE;
+constexpr int kComboEditChange = framework::CBN_EDITCHANGE;
 constexpr auto kDialogKind = framework::WindowKind::Dialog;
 }  // namespace
 
@@ -188,6 +189,62 @@ TEST_F(Win32BackendTest, ProgramWritesShowWithoutNotificationsUserTypingNotifies
   // The close box asks the dialog to close.
   ::SendMessageA(dialog, WM_CLOSE, 0, 0);
   EXPECT_EQ(recorder.closes, 1);
+}
+
+// Types each character through the system's keyboard input, as a person
+// would, and lets the dialog take the messages.
+void TypeKeys(HWND dialog, std::string_view keys) {
+  for (char c : keys) {
+    INPUT press[2] = {};
+    for (INPUT& input : press) {
+      input.type = INPUT_KEYBOARD;
+      input.ki.wScan = static_cast<unsigned char>(c);
+      input.ki.dwFlags = KEYEVENTF_UNICODE;
+    }
+    press[1].ki.dwFlags |= KEYEVENTF_KEYUP;
+    ::SendInput(2, press, sizeof(INPUT));
+    MSG message;
+    while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+      if (!::IsDialogMessageA(dialog, &message)) {
+        ::TranslateMessage(&message);
+        ::DispatchMessageA(&message);
+      }
+    }
+  }
+}
+
+TEST_F(Win32BackendTest, TypedTextArrivesInOrderInTheComboBoxAndTheEdit) {
+  Recorder recorder;
+  framework::Window window(kDialogKind, res::FindFilesTemplate(), &recorder);
+  HWND dialog = HandleOf(window);
+  auto* directory = static_cast<framework::ComboBox*>(window.Find(res::IDC_START_DIRECTORY));
+  // Earlier directories, the last one chosen: the field starts with it.
+  directory->AddString("Z:\\tmp\\three");
+  directory->AddString("Z:\\other");
+  directory->AddString("Z:\\tmp");
+  // Typing passes through the chosen item's text and goes on past its end.
+  directory->SetCurSel(directory->FindStringExact(-1, "Z:\\tmp"));
+  window.Show(true);
+  ::SetForegroundWindow(dialog);
+
+  HWND combo = ::GetDlgItem(dialog, res::IDC_START_DIRECTORY);
+  HWND comboField = ::GetWindow(combo, GW_CHILD);
+  ASSERT_NE(comboField, nullptr);
+  // As Tab does: the focus comes with the whole text selected, so typing replaces it.
+  ::SendMessageA(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(combo), TRUE);
+  TypeKeys(dialog, "Z:\\tmp\\twee");
+  EXPECT_EQ(TextOf(combo), "Z:\\tmp\\twee");
+  EXPECT_EQ(directory->Text(), "Z:\\tmp\\twee");
+
+  HWND pattern = ::GetDlgItem(dialog, res::IDC_SEARCH_STRING);
+  window.Find(res::IDC_SEARCH_STRING)->SetWindowText("old");
+  ::SendMessageA(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(pattern), TRUE);
+  TypeKeys(dialog, "needle");
+  EXPECT_EQ(TextOf(pattern), "needle");
+  EXPECT_EQ(window.Find(res::IDC_SEARCH_STRING)->Text(), "needle");
+  EXPECT_NE(std::find(recorder.notes.begin(), recorder.notes.end(),
+                      std::make_pair(static_cast<int>(res::IDC_START_DIRECTORY), kComboEditChange)),
+            recorder.notes.end());
 }
 
 int ticks = 0;

@@ -559,32 +559,61 @@ class BackendCore {
       ::SendMessageA(dialog, WM_NEXTDLGCTL, 0, FALSE);
   }
 
+  // The combo box's field as the user left it: text, caret and selection. A
+  // program write that must pass through the field (the system's list reset or
+  // its highlight cleared) puts it back, so typing goes on where it was.
+  struct ComboField {
+    std::string text;
+    DWORD selection = 0;
+  };
+  static ComboField FieldOf(HWND combo) {
+    return {TextOf(combo), static_cast<DWORD>(::SendMessageA(combo, CB_GETEDITSEL, 0, 0))};
+  }
+  static void Restore(HWND combo, const ComboField& field) {
+    ::SetWindowTextA(combo, field.text.c_str());
+    ::SendMessageA(combo, CB_SETEDITSEL, 0,
+                   MAKELPARAM(LOWORD(field.selection), HIWORD(field.selection)));
+  }
+
   void SyncCombo(framework::ComboBox& combo, HWND hwnd) {
     int count = static_cast<int>(::SendMessageA(hwnd, CB_GETCOUNT, 0, 0));
     bool same = count == combo.GetCount();
     for (int i = 0; same && i < count; ++i)
       same = combo.FindStringExact(-1, ComboItem(hwnd, i)) != kNoItem;
     if (!same) {
-      std::string keep = TextOf(hwnd);
+      const ComboField field = FieldOf(hwnd);
       ::SendMessageA(hwnd, CB_RESETCONTENT, 0, 0);
       for (int i = 0; i < combo.GetCount(); ++i)
         ::SendMessageA(hwnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(combo.GetLBText(i).c_str()));
-      ::SetWindowTextA(hwnd, keep.c_str());
+      Restore(hwnd, field);
     }
     int selection = combo.GetCurSel();
     int shown = static_cast<int>(::SendMessageA(hwnd, CB_GETCURSEL, 0, 0));
-    if (selection == kNoItem) {
-      if (shown != CB_ERR) {
-        std::string keep = TextOf(hwnd);
+    // The model keeps its chosen item while the user types over it; the system
+    // clears its own. Choosing the item again would write it into the field
+    // under the user's fingers: only a field that shows the item is matched.
+    const bool fieldIsItem = selection != kNoItem && combo.GetLBText(selection) == combo.Text();
+    if (!fieldIsItem) {
+      // While the user types, the system may highlight the first item the text
+      // begins with; the field is the user's and stays as typed. Only a text
+      // the program wrote clears that highlight.
+      if (shown != CB_ERR && TextOf(hwnd) != combo.Text()) {
+        const ComboField field = FieldOf(hwnd);
         ::SendMessageA(hwnd, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
-        ::SetWindowTextA(hwnd, keep.c_str());
+        Restore(hwnd, field);
       }
     } else {
       const std::string text = combo.GetLBText(selection);
       if (shown == CB_ERR || ComboItem(hwnd, shown) != text) {
         LRESULT at = ::SendMessageA(hwnd, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
                                     reinterpret_cast<LPARAM>(text.c_str()));
+        // Choosing the item selects the whole field; where the field already
+        // shows it (typed to the end of an earlier directory) typing goes on.
+        const bool typed = TextOf(hwnd) == text;
+        const ComboField field = FieldOf(hwnd);
         ::SendMessageA(hwnd, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
+        if (typed)
+          Restore(hwnd, field);
       }
     }
     if (TextOf(hwnd) != combo.Text())
