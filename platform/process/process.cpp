@@ -8,16 +8,29 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "platform/folder/folder.h"
 
 namespace platform {
 namespace {
 
+// The arguments are paths of files. One that does not begin with "/" goes as
+// "./" + path, the same file, so that no program takes it for an option
+// ("-x/a.c") or a command ("+!touch RAN;/a.c" to vi).
+std::string PathArgument(const std::string& path) {
+  if (path.empty() || path.front() == '/') {
+    return path;
+  }
+  return "./" + path;
+}
+
 // Everything the child needs is prepared before fork(): between fork() and exec
 // only async-signal-safe calls are allowed, so no allocation happens there.
 struct ChildPlan {
   const char* path = nullptr;
+  std::vector<std::string> args;  // what argv points into
   std::vector<char*> argv;
   int errorPipe = -1;  // write end, close-on-exec; receives errno when exec fails
   int highestDescriptor = 0;
@@ -28,9 +41,13 @@ ChildPlan MakePlan(const std::string& program, const std::vector<std::string>& a
                    bool detached) {
   ChildPlan plan;
   plan.path = program.c_str();
-  plan.argv.push_back(const_cast<char*>(program.c_str()));
+  plan.args.reserve(args.size());
   for (const std::string& arg : args) {
-    plan.argv.push_back(const_cast<char*>(arg.c_str()));
+    plan.args.push_back(PathArgument(arg));
+  }
+  plan.argv.push_back(const_cast<char*>(program.c_str()));
+  for (std::string& arg : plan.args) {
+    plan.argv.push_back(arg.data());
   }
   plan.argv.push_back(nullptr);
   long openMax = ::sysconf(_SC_OPEN_MAX);

@@ -26,13 +26,16 @@ std::optional<std::string> Environment(const char* name);
 std::optional<std::string> ResolveProgram(std::string_view program);
 
 // Starts the program at path `program` (no PATH search, no shell) with argv[0] =
-// program and each of `args` as one argument. The new process runs in its own
+// program and each of `args` as one argument. The arguments are paths of files:
+// one that does not begin with "/" is handed over as "./" + path, so that no
+// program reads it as an option or a command. The new process runs in its own
 // session without a controlling terminal, its standard streams on /dev/null, no
 // other descriptor inherited, default signal dispositions; it is reaped by init, so
 // no zombie remains. Returns true only when the program was executed.
 bool LaunchDetached(const std::string& program, const std::vector<std::string>& args);
 
-// Runs the program in the foreground on the current terminal and waits for it.
+// Runs the program in the foreground on the current terminal and waits for it;
+// its arguments are handed over as LaunchDetached's are.
 // SIGINT and SIGQUIT are ignored here while it runs (the terminal sends them to
 // the child) and restored afterwards. Returns the exit status, 128 + the signal
 // number when the program was killed by a signal, or -1 when it could not be

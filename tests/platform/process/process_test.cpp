@@ -203,7 +203,8 @@ TEST_F(PlatformProcessTest, LaunchDetachedPassesEachArgumentWholeAndDetaches) {
 
   std::optional<Recording> recording = WaitForRecording(report);
   ASSERT_TRUE(recording) << "the program never wrote its report";
-  EXPECT_EQ(recording->args, args);
+  EXPECT_EQ(recording->args, (std::vector<std::string>{"/tmp/dir with spaces/file name.txt", "",
+                                                       "./$(touch x); *", "./ padded  "}));
   EXPECT_EQ(recording->standardInput, "/dev/null");
   EXPECT_EQ(recording->standardOutput, "/dev/null");
   EXPECT_EQ(recording->standardError, "/dev/null");
@@ -211,6 +212,27 @@ TEST_F(PlatformProcessTest, LaunchDetachedPassesEachArgumentWholeAndDetaches) {
   EXPECT_NE(recording->session, ::getsid(0));
   EXPECT_EQ(recording->controllingTerminal, 0);
   EXPECT_FALSE(fs::exists(dir_ + "/x")) << "an argument went through a shell";
+}
+
+// Start directories such as "-x" or "+!touch RAN;" give relative paths that an
+// editor would read as an option or a command; they go as "./" + path, whole.
+TEST_F(PlatformProcessTest, RelativePathsAreNeverReadAsOptionsOrCommands) {
+  const std::vector<std::string> args = {"+!touch RAN;/a.c", "-x/a.c", "-", "a b/c", "/abs/-x"};
+  const std::vector<std::string> expected = {"./+!touch RAN;/a.c", "./-x/a.c", "./-", "./a b/c",
+                                             "/abs/-x"};
+  for (bool detached : {true, false}) {
+    SCOPED_TRACE(detached ? "detached" : "in the foreground");
+    std::string report = dir_ + (detached ? "/report-detached" : "/report-foreground");
+    std::string recorder = WriteScript("record", RecordingScriptBody(report));
+    if (detached) {
+      ASSERT_TRUE(LaunchDetached(recorder, args));
+    } else {
+      ASSERT_EQ(RunInForeground(recorder, args), 0);
+    }
+    std::optional<Recording> recording = WaitForRecording(report);
+    ASSERT_TRUE(recording) << "the program never wrote its report";
+    EXPECT_EQ(recording->args, expected);
+  }
 }
 
 TEST_F(PlatformProcessTest, LaunchDetachedReturnsWhileTheProgramRuns) {
@@ -264,7 +286,7 @@ TEST_F(PlatformProcessTest, RunInForegroundReturnsTheExitStatus) {
       {"exit 7\n", {}, 7},
       {"exit 0\n", {}, 0},
       {"exit $#\n", {"a b", "", "c"}, 3},
-      {"[ \"$1\" = 'x y' ] && exit 5; exit 1\n", {"x y"}, 5},
+      {"[ \"$1\" = './x y' ] && exit 5; exit 1\n", {"x y"}, 5},
       // Killed by the signal, so SIGINT was not left ignored for the program.
       {"kill -INT $$; exit 0\n", {}, 128 + SIGINT},
   };
