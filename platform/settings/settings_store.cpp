@@ -153,6 +153,20 @@ std::string FileUri(const std::string& path) {
   return uri;
 }
 
+// PRAGMA quick_check finds a damaged file; a file that is no database at all, or
+// one that cannot be read now, is left to the transactions to report.
+bool IsDamaged(sqlite3* db) {
+  Statement check(db, "PRAGMA quick_check(1)");
+  if (!check.Ok()) {
+    return PrimaryCode(::sqlite3_errcode(db)) == SQLITE_CORRUPT;
+  }
+  int step = check.Step();
+  if (step == SQLITE_ROW) {
+    return check.ColumnText(0) != "ok";
+  }
+  return PrimaryCode(step) == SQLITE_CORRUPT;
+}
+
 }  // namespace
 
 // The one connection, and how long a write may still wait for another
@@ -164,7 +178,8 @@ struct SettingsStore::Connection {
   dev_t device = 0;  // the file the connection has open
   ino_t inode = 0;
   bool readOnly = false;
-  bool usable = false;  // our tables were seen, so closing may checkpoint
+  const char* whyReadOnly = "";  // for the line that refuses writes
+  bool usable = false;           // our tables were seen, so closing may checkpoint
 
   bool mayWait = false;
   Clock::duration waitLeft{};
@@ -296,6 +311,7 @@ bool SettingsStore::Connection::Open(const std::string& path) {
   // immutable, such a file is read as it is, without locks: nobody can be
   // writing it, as nobody can create its log.
   readOnly = ::sqlite3_db_readonly(db, "main") == 1;
+  whyReadOnly = "the file or its folder is read-only";
   if (PrimaryCode(::sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr,
                                  nullptr)) == SQLITE_READONLY) {
     sqlite3* immutable = nullptr;
@@ -309,6 +325,12 @@ bool SettingsStore::Connection::Open(const std::string& path) {
       ::sqlite3_close_v2(immutable);
     }
   }
+  // A damaged database can take a write, report success and then not find it
+  // again; writing would only damage it further. It is read as far as it can be.
+  if ((flags & SQLITE_OPEN_CREATE) == 0 && IsDamaged(db)) {
+    readOnly = true;
+    whyReadOnly = "the database is damaged";
+  }
   return true;
 }
 
@@ -320,10 +342,11 @@ namespace {
 // so a file that is not ours is never changed.
 class Transaction {
  public:
-  Transaction(sqlite3* db, const std::string& path, Access access, bool readOnly)
+  Transaction(sqlite3* db, const std::string& path, Access access, bool readOnly,
+              std::string_view whyReadOnly)
       : path_(path), db_(db), access_(access), readOnly_(readOnly) {
     if (readOnly_ && access == Access::kWrite) {
-      Fail("cannot be written: the file or its folder is read-only");
+      Fail("cannot be written: " + std::string(whyReadOnly));
       return;
     }
     int code = Execute(access == Access::kWrite ? "BEGIN IMMEDIATE" : "BEGIN");
@@ -559,7 +582,8 @@ std::optional<std::string> SettingsStore::ReadData(std::string_view keyPath,
     return std::nullopt;
   }
   sqlite3* db = connection_->db;
-  Transaction transaction(db, databasePath_, Access::kRead, connection_->readOnly);
+  Transaction transaction(db, databasePath_, Access::kRead, connection_->readOnly,
+                          connection_->whyReadOnly);
   if (!transaction.Ok() || !transaction.HasTables()) {
     return std::nullopt;
   }
@@ -602,7 +626,8 @@ bool SettingsStore::WriteData(std::string_view keyPath, std::string_view name, i
     return false;
   }
   sqlite3* db = connection_->db;
-  Transaction transaction(db, databasePath_, Access::kWrite, connection_->readOnly);
+  Transaction transaction(db, databasePath_, Access::kWrite, connection_->readOnly,
+                          connection_->whyReadOnly);
   if (!transaction.Ok()) {
     return false;
   }

@@ -537,6 +537,26 @@ TEST_F(UnusableSettingsStoreTest, UnwritableDirectoryGetsNoDatabase) {
   });
 }
 
+// A database with a damaged index (found by fuzzing) took a write, reported
+// success and then could not find the value. It is never written.
+TEST_F(SettingsStoreTest, DamagedDatabaseIsReadButNeverWritten) {
+  fs::create_directories(fs::path(databasePath_).parent_path());
+  fs::copy_file(std::string(MORVEL_SOURCE_DIR) + "/tests/platform/settings/damaged-index.sqlite",
+                databasePath_);
+  std::string before = ReadFileBytes(databasePath_);
+  ::testing::internal::CaptureStderr();
+  {
+    SettingsStore store(databasePath_);
+    store.ReadString(kSection, "Search Directory");  // as far as it can be read
+    EXPECT_FALSE(store.WriteString(kSection, "Search Pattern", "needle"));
+    EXPECT_FALSE(store.WriteInt(kSection, "Ignore Case Flag", 1));
+  }
+  std::string errors = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(ReadFileBytes(databasePath_), before);
+  EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+  EXPECT_NE(errors.find("damaged"), std::string::npos) << errors;
+}
+
 // Write-protected: the database file itself, or the folder where SQLite would put
 // its journal.
 class WriteProtectedSettingsStoreTest : public SettingsStoreTest,
