@@ -5,16 +5,14 @@
 #include <stdexcept>
 #include <utility>
 
+#include "platform/text/ascii_case.h"
+
 namespace framework {
 
 namespace {
 
-unsigned char Fold(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') ? c + 32 : c;
-}
-
 unsigned char FoldedAt(std::string_view text, std::size_t at) {
-  return Fold(static_cast<unsigned char>(text[at]));
+  return platform::FoldAscii(static_cast<unsigned char>(text[at]));
 }
 
 // Eight folded bytes of key from `skip` on, big-endian, zero past its end.
