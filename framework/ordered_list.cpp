@@ -118,15 +118,6 @@ std::string_view OrderedList::Text(int index) const {
   return blocks_[block]->Text(offset);
 }
 
-const std::string& OrderedList::At(int index) const {
-  if (index < 0 || index >= count_)
-    throw std::out_of_range("OrderedList::At");
-  std::string& copy = copies_[nextCopy_];
-  nextCopy_ = (nextCopy_ + 1) % kAtCopies;
-  copy.assign(Text(index));
-  return copy;
-}
-
 std::size_t OrderedList::Store(Block& block, std::string_view text) {
   if (block.bytes.capacity() - block.bytes.size() < text.size()) {
     if (block.gapBytes > block.bytes.size() / 2) {

@@ -34,7 +34,7 @@ void CListDialog::OnExpand() {
     // Every content line of the block goes, context lines included; the
     // next file's line or the end of the list stops it.
     int next = fileLine + 1;
-    while (next < list->GetCount() && IsContentLine(list->GetText(next)))
+    while (next < list->GetCount() && IsContentLine(list->ItemText(next)))
       list->DeleteString(next);
     UpdateControls();
   }

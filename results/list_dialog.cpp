@@ -81,7 +81,7 @@ class ListBoxLines : public LineSource {
  public:
   explicit ListBoxLines(const framework::ListBox& list) : list_(list) {}
   int Count() const override { return list_.GetCount(); }
-  std::string_view TextAt(int index) const override { return list_.GetText(index); }
+  std::string_view TextAt(int index) const override { return list_.ItemText(index); }
 
  private:
   const framework::ListBox& list_;
