@@ -25,7 +25,7 @@ void CListDialog::OnExpand() {
     list->DeleteString(fileLine);
     list->InsertString(fileLine, ListLineFormat::ExpandedFileLine(path));
     list->SetCurSel(fileLine);
-    ScanFile(searchString, path, 1, fileLine, std::string(ListLineFormat::kMatchMarker));
+    ScanFile(searchString, path, 1, fileLine, ListLineFormat::kMatchMarker);
     UpdateControls();
   } else if (lineFormat.IsExpandedFileLine(text)) {
     list->DeleteString(fileLine);

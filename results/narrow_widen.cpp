@@ -31,7 +31,7 @@ void CListDialog::OnWiden() {
   int above = IsContentLine(aboveText) ? LineNumberOf(aboveText) : 0;
   if (above < up) {
     int countBefore = list->GetCount();
-    ScanFile(kContextPlaceholder, path, -up, first - 1, std::string(ListLineFormat::kBeforeMarker));
+    ScanFile(kContextPlaceholder, path, -up, first - 1, ListLineFormat::kBeforeMarker);
     // A file that shrank or vanished since it was expanded yields no line;
     // only a line really inserted moves the group down.
     if (list->GetCount() > countBefore) {
@@ -48,7 +48,7 @@ void CListDialog::OnWiden() {
   // already, or the next file's line.
   if (lastInList || !IsContentLine(list->ItemText(last + 1)) ||
       LineNumberOf(list->ItemText(last + 1)) > down) {
-    ScanFile(kContextPlaceholder, path, -down, last, std::string(ListLineFormat::kAfterMarker));
+    ScanFile(kContextPlaceholder, path, -down, last, ListLineFormat::kAfterMarker);
   }
   list->SetCurSel(selected);
 }
