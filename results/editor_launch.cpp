@@ -17,7 +17,7 @@ void CListDialog::OnEditFile() {
   if (!selection)
     return;
   auto [list, selected] = *selection;
-  std::string path = PathOfFileLine(list->GetText(FindFileLine(*list, selected)));
+  std::string path = PathOfFileLine(list->ItemText(FindFileLine(*list, selected)));
 
   // Saved before the launch, whether or not the editor then starts.
   framework::AfxGetApp()->WriteProfileString(profileSection, "Editor", editorPath);
