@@ -31,10 +31,11 @@ std::optional<std::string> Environment(const char* name);
 std::optional<std::string> ResolveProgram(std::string_view program);
 
 // Starts the program at path `program` (no PATH search, no shell) with argv[0] =
-// program and each of `args` as one argument, exactly as given. The new process runs in its own
-// session without a controlling terminal, its standard streams on /dev/null, no
-// other descriptor inherited, default signal dispositions; it is reaped by init, so
-// no zombie remains. Returns true only when the program was executed.
+// program and each of `args` as one argument, exactly as given (a file's path is
+// made safe by the caller, see SafePathArgument). The new process runs in its
+// own session without a controlling terminal, its standard streams on /dev/null,
+// no other descriptor inherited, default signal dispositions; it is reaped by
+// init, so no zombie remains. Returns true only when the program was executed.
 bool LaunchDetached(const std::string& program, const std::vector<std::string>& args);
 
 // Runs the program in the foreground on the current terminal and waits for it;
