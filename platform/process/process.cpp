@@ -16,16 +16,6 @@
 namespace platform {
 namespace {
 
-// The arguments are paths of files. One that does not begin with "/" goes as
-// "./" + path, the same file, so that no program takes it for an option
-// ("-x/a.c") or a command ("+!touch RAN;/a.c" to vi).
-std::string PathArgument(const std::string& path) {
-  if (path.empty() || path.front() == '/') {
-    return path;
-  }
-  return "./" + path;
-}
-
 // Everything the child needs is prepared before fork(): between fork() and exec
 // only async-signal-safe calls are allowed, so no allocation happens there.
 struct ChildPlan {
@@ -43,7 +33,7 @@ ChildPlan MakePlan(const std::string& program, const std::vector<std::string>& a
   plan.path = program.c_str();
   plan.args.reserve(args.size());
   for (const std::string& arg : args) {
-    plan.args.push_back(PathArgument(arg));
+    plan.args.push_back(arg);
   }
   plan.argv.push_back(const_cast<char*>(program.c_str()));
   for (std::string& arg : plan.args) {
@@ -209,6 +199,13 @@ std::string ApplicationNameFromPath(std::string_view path) {
     name = name.substr(0, dot);
   }
   return std::string(name);
+}
+
+std::string SafePathArgument(const std::string& path) {
+  if (path.empty() || path.front() == '/') {
+    return path;
+  }
+  return "./" + path;
 }
 
 std::optional<std::string> Environment(const char* name) {

@@ -203,8 +203,7 @@ TEST_F(PlatformProcessTest, LaunchDetachedPassesEachArgumentWholeAndDetaches) {
 
   std::optional<Recording> recording = WaitForRecording(report);
   ASSERT_TRUE(recording) << "the program never wrote its report";
-  EXPECT_EQ(recording->args, (std::vector<std::string>{"/tmp/dir with spaces/file name.txt", "",
-                                                       "./$(touch x); *", "./ padded  "}));
+  EXPECT_EQ(recording->args, args);
   EXPECT_EQ(recording->standardInput, "/dev/null");
   EXPECT_EQ(recording->standardOutput, "/dev/null");
   EXPECT_EQ(recording->standardError, "/dev/null");
@@ -216,10 +215,33 @@ TEST_F(PlatformProcessTest, LaunchDetachedPassesEachArgumentWholeAndDetaches) {
 
 // Start directories such as "-x" or "+!touch RAN;" give relative paths that an
 // editor would read as an option or a command; they go as "./" + path, whole.
-TEST_F(PlatformProcessTest, RelativePathsAreNeverReadAsOptionsOrCommands) {
-  const std::vector<std::string> args = {"+!touch RAN;/a.c", "-x/a.c", "-", "a b/c", "/abs/-x"};
-  const std::vector<std::string> expected = {"./+!touch RAN;/a.c", "./-x/a.c", "./-", "./a b/c",
-                                             "/abs/-x"};
+TEST(SafePathArgumentTest, RelativePathsAreNeverReadAsOptionsOrCommands) {
+  const struct {
+    const char* path;
+    const char* expected;
+  } cases[] = {
+      {"+!touch RAN;/a.c", "./+!touch RAN;/a.c"},
+      {"-x/a.c", "./-x/a.c"},
+      {"-", "./-"},
+      {"a b/c", "./a b/c"},
+      {"./a", "././a"},
+      {"/abs/-x", "/abs/-x"},
+      {"/", "/"},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(SafePathArgument(c.path), c.expected) << "'" << c.path << "'";
+  }
+}
+
+// The rule belongs to a file's path alone: arguments such as an editor's line
+// option reach the program exactly as given, and a made-safe path arrives whole.
+TEST_F(PlatformProcessTest, ArgumentsReachTheProgramVerbatim) {
+  const std::vector<std::string> args = {
+      "+12", "-g",   SafePathArgument("-x/a.c") + ":7",   "--line",
+      "3",   "-n12", SafePathArgument("+!touch RAN;/a.c")};
+  const std::vector<std::string> expected = {"+12", "-g",   "./-x/a.c:7",        "--line",
+                                             "3",   "-n12", "./+!touch RAN;/a.c"};
   for (bool detached : {true, false}) {
     SCOPED_TRACE(detached ? "detached" : "in the foreground");
     std::string report = dir_ + (detached ? "/report-detached" : "/report-foreground");
@@ -286,7 +308,7 @@ TEST_F(PlatformProcessTest, RunInForegroundReturnsTheExitStatus) {
       {"exit 7\n", {}, 7},
       {"exit 0\n", {}, 0},
       {"exit $#\n", {"a b", "", "c"}, 3},
-      {"[ \"$1\" = './x y' ] && exit 5; exit 1\n", {"x y"}, 5},
+      {"[ \"$1\" = 'x y' ] && exit 5; exit 1\n", {"x y"}, 5},
       // Killed by the signal, so SIGINT was not left ignored for the program.
       {"kill -INT $$; exit 0\n", {}, 128 + SIGINT},
   };
