@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <string>
 #include <vector>
 
@@ -227,6 +229,55 @@ TEST(TerminalSession, MouseClicksPressButtonsCloseWindowsAndDoubleClicksExpand) 
   EXPECT_TRUE(Contains(session.LastScreen(), "- " + tree.Path() + "/a.txt"));
 }
 
+// Ctrl-Z while the editor runs: the editor and Morvel's job stop, the shell
+// takes the terminal; fg gives it back to the editor alone, and when the editor
+// ends Morvel's screen comes back whole.
+TEST(TerminalSession, CtrlZInTheEditorStopsTheJobAndFgResumesTheEditor) {
+  ScratchDir tree;
+  tree.Write("a.txt", "needle\n");
+  std::string editor = tree.Write(
+      "editor.sh",
+      "#!/bin/sh\necho \"EDITING $1\"\nread answer\necho \"got:$answer\" > \"$0.out\"\n");
+  ASSERT_EQ(::chmod(editor.c_str(), 0755), 0);
+  TmuxSession session(80, 24, {{"JOB_CONTROL", "1"}, {"EDITOR", editor}, {"VISUAL", editor}});
+  ASSERT_TRUE(session.WaitFor([](const std::string& screen) {
+    return screen.find_first_not_of(" \n") != std::string::npos;  // the prompt
+  })) << session.LastScreen();
+  session.RunAsJob();
+  EnterCriteria(session, tree.Path(), "*.txt", "needle");
+  session.Keys({"Enter"});
+  ASSERT_TRUE(session.WaitForText("+ " + tree.Path() + "/a.txt")) << session.LastScreen();
+  session.Keys({"Down", "M-e"});
+  ASSERT_TRUE(session.WaitForText("EDITING " + tree.Path() + "/a.txt")) << session.LastScreen();
+
+  session.Keys({"C-z"});
+  ASSERT_TRUE(session.WaitForText("Stopped")) << session.LastScreen();
+  EXPECT_FALSE(Contains(session.LastScreen(), "Files Matching Pattern")) << session.LastScreen();
+
+  session.Type("fg");
+  session.Keys({"Enter"});
+  // The editor has the terminal again, with echo: what is typed shows.
+  session.Type("typed-after-fg");
+  ASSERT_TRUE(session.WaitForText("typed-after-fg")) << session.LastScreen();
+  EXPECT_FALSE(Contains(session.LastScreen(), "Files Matching Pattern")) << session.LastScreen();
+  EXPECT_EQ(session.Format("#{alternate_on}"), "0");
+
+  session.Keys({"Enter"});
+  ASSERT_TRUE(session.WaitFor([&](const std::string& screen) {
+    return Contains(screen, "Files Matching Pattern") && Contains(screen, "a.txt") &&
+           !Contains(screen, "typed-after-fg");
+  })) << session.LastScreen();
+  EXPECT_EQ(session.Format("#{alternate_on}"), "1");
+  std::ifstream recorded(editor + ".out");
+  std::string line;
+  std::getline(recorded, line);
+  EXPECT_EQ(line, "got:typed-after-fg");
+
+  session.Keys({"Escape"});
+  EXPECT_EQ(session.WaitForExit(), 0);
+  EXPECT_EQ(session.ModesAfter(), session.ModesBefore());
+}
+
 struct WayOut {
   const char* name;
   // Keys, or a signal sent to the program when keys is empty.
@@ -265,14 +316,18 @@ TEST_P(TerminalRestored, ModesScreenMouseAndCursorComeBack) {
   EXPECT_EQ(session.Format("#{keypad_cursor_flag}"), "0");
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryWayOut, TerminalRestored,
-                         testing::Values(WayOut{"Escape", {"Escape"}, 0, 0},
-                                         WayOut{"CtrlC", {"C-c"}, 0, 128 + SIGINT},
-                                         WayOut{"Terminate", {}, SIGTERM, 128 + SIGTERM},
-                                         WayOut{"HangUp", {}, SIGHUP, 128 + SIGHUP},
-                                         WayOut{"Crash", {}, SIGSEGV, kAnyFailure}),
-                         [](const testing::TestParamInfo<WayOut>& way) {
-                           return std::string(way.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    EveryWayOut, TerminalRestored,
+    testing::Values(
+        WayOut{"Escape", {"Escape"}, 0, 0}, WayOut{"CtrlC", {"C-c"}, 0, 128 + SIGINT},
+        WayOut{"Terminate", {}, SIGTERM, 128 + SIGTERM}, WayOut{"HangUp", {}, SIGHUP, 128 + SIGHUP},
+        WayOut{"Quit", {}, SIGQUIT, 128 + SIGQUIT},
+        WayOut{"BrokenPipe", {}, SIGPIPE, 128 + SIGPIPE},
+        WayOut{"User1", {}, SIGUSR1, 128 + SIGUSR1}, WayOut{"User2", {}, SIGUSR2, 128 + SIGUSR2},
+        WayOut{"Alarm", {}, SIGALRM, 128 + SIGALRM}, WayOut{"CpuLimit", {}, SIGXCPU, 128 + SIGXCPU},
+        WayOut{"FileSizeLimit", {}, SIGXFSZ, 128 + SIGXFSZ},
+        WayOut{"VirtualAlarm", {}, SIGVTALRM, 128 + SIGVTALRM},
+        WayOut{"Profiling", {}, SIGPROF, 128 + SIGPROF}, WayOut{"Crash", {}, SIGSEGV, kAnyFailure}),
+    [](const testing::TestParamInfo<WayOut>& way) { return std::string(way.param.name); });
 
 }  // namespace
