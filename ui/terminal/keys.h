@@ -28,6 +28,7 @@ enum class Key {
   Redraw,      // Ctrl+L
   Resize,
   Mouse,
+  Gone,  // the terminal went away: reading it ends or fails for good
 };
 
 enum class MouseAction { Press, DoublePress, WheelUp, WheelDown };

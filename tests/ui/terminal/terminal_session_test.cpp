@@ -1,10 +1,13 @@
 // The real program in a tmux pane: keys go in, the screen is read back.
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include <string>
 #include <vector>
@@ -276,6 +279,43 @@ TEST(TerminalSession, CtrlZInTheEditorStopsTheJobAndFgResumesTheEditor) {
   session.Keys({"Escape"});
   EXPECT_EQ(session.WaitForExit(), 0);
   EXPECT_EQ(session.ModesAfter(), session.ModesBefore());
+}
+
+// The terminal's emulator is killed and no hang-up reaches the program: reading
+// the terminal fails from then on, and the program ends as Cancel would.
+TEST(TerminalSession, ATerminalThatGoesAwayEndsTheProgramWithNothingSaved) {
+  TmuxSession session(80, 24, {{"IGNORE_HANGUP", "1"}});
+  ASSERT_TRUE(session.WaitForText(kCriteriaCaption)) << session.LastScreen();
+  session.Type("/typed/before/the/terminal/went");
+  ASSERT_TRUE(session.WaitForText("/typed/before")) << session.LastScreen();
+  int pid = session.ProgramPid();
+  ASSERT_GT(pid, 0);
+  session.KillShellThenServer();
+
+  auto running = [pid] {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string field;
+    for (int i = 0; i < 3 && stat >> field; ++i) {
+    }
+    return stat && field != "Z" && field != "X";
+  };
+  bool ended = false;
+  for (int waited = 0; waited < 10000 && !ended; waited += 50) {
+    ended = !running();
+    if (!ended)
+      ::usleep(50 * 1000);
+  }
+  if (!ended)
+    ::kill(pid, SIGKILL);
+  EXPECT_TRUE(ended) << "still running with no terminal";
+
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(session.ConfigHome())) {
+    if (!entry.is_regular_file())
+      continue;
+    std::ifstream file(entry.path(), std::ios::binary);
+    std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(content.find("/typed/before"), std::string::npos) << entry.path();
+  }
 }
 
 struct WayOut {
