@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "framework/user_input.h"
+#include "platform/text/ascii_case.h"
 #include "platform/text/utf8.h"
 #include "ui/terminal/display_text.h"
 #include "ui/terminal/screen.h"
@@ -26,6 +27,21 @@ using keys::MouseAction;
 namespace {
 
 constexpr int kSideStepColumns = 4;
+
+// The first line after `selection`, wrapping round, that starts with the
+// character, ignoring ASCII case; -1 when none does.
+int NextLineStartingWith(const ListBox& list, int selection, char32_t ch) {
+  std::string typed;
+  platform::AppendUtf8(typed, ch);
+  int count = list.GetCount();
+  int from = selection < 0 ? count - 1 : selection;
+  for (int step = 1; step <= count; ++step) {
+    int index = (from + step) % count;
+    if (platform::StartsWithIgnoringAsciiCase(list.GetText(index), typed))
+      return index;
+  }
+  return -1;
+}
 
 }  // namespace
 
@@ -257,6 +273,13 @@ unsigned TerminalBackend::HandleListKey(ListBox& list, WindowView& view, const I
       if (cv.moreToTheRight)
         cv.column += kSideStepColumns;
       return kHandled | kRedraw;
+    case Key::Char:
+      // As in a list box: a character moves to the next line starting with
+      // it, and never reaches a button (Alt+letter does).
+      target = NextLineStartingWith(list, selection, event.ch);
+      if (target < 0)
+        return kHandled;
+      break;
     default:
       return kIgnored;
   }

@@ -232,6 +232,49 @@ TEST(TerminalSession, MouseClicksPressButtonsCloseWindowsAndDoubleClicksExpand) 
   EXPECT_TRUE(Contains(session.LastScreen(), "- " + tree.Path() + "/a.txt"));
 }
 
+// In the results list a plain character moves the selection to the next line
+// starting with it; it never presses a button. Alt+letter does.
+TEST(TerminalSession, LettersInTheListMoveTheSelectionAndPressNoButton) {
+  ScratchDir tree;
+  for (const char* name : {"a.txt", "b.txt", "c.txt"})
+    tree.Write(name, "needle\n");
+  std::string editor = tree.Write("editor.sh", "#!/bin/sh\ntouch \"$0.ran\"\n");
+  ASSERT_EQ(::chmod(editor.c_str(), 0755), 0);
+  TmuxSession session(80, 24, {{"EDITOR", editor}, {"VISUAL", editor}});
+  EnterCriteria(session, tree.Path(), "*.txt", "needle");
+  session.Keys({"Enter"});
+  ASSERT_TRUE(session.WaitForText("+ " + tree.Path() + "/c.txt")) << session.LastScreen();
+  session.Keys({"Down"});  // the list has the focus, the first file is selected
+
+  // Another Search, Edit File, STOP, Expand: none of them.
+  session.Type("aesxAESX");
+  session.Keys({"M-x"});  // Expand, to see that the results took the keys in turn
+  ASSERT_TRUE(session.WaitForText("     . 1 needle")) << session.LastScreen();
+  EXPECT_TRUE(Contains(session.LastScreen(), "- " + tree.Path() + "/a.txt"));
+  EXPECT_FALSE(Contains(session.LastScreen(), kCriteriaCaption)) << session.LastScreen();
+  EXPECT_FALSE(std::filesystem::exists(editor + ".ran"));
+}
+
+TEST(TerminalSession, ACharacterInTheListSelectsTheNextLineStartingWithIt) {
+  ScratchDir tree;
+  for (const char* name : {"a.txt", "b.txt", "c.txt"})
+    tree.Write(name, "needle\n");
+  TmuxSession session(80, 24);
+  EnterCriteria(session, tree.Path(), "*.txt", "needle");
+  session.Keys({"Enter"});
+  ASSERT_TRUE(session.WaitForText("+ " + tree.Path() + "/c.txt")) << session.LastScreen();
+  session.Keys({"Down"});   // a.txt
+  session.Type("++");       // b.txt, then c.txt
+  session.Keys({"Enter"});  // Expand
+  ASSERT_TRUE(session.WaitForText("- " + tree.Path() + "/c.txt")) << session.LastScreen();
+  session.Type("+");  // wraps round to a.txt
+  session.Keys({"Enter"});
+  ASSERT_TRUE(session.WaitForText("- " + tree.Path() + "/a.txt")) << session.LastScreen();
+
+  session.Keys({"M-a"});  // Alt+letter presses the button: Another Search
+  ASSERT_TRUE(session.WaitForText(kCriteriaCaption)) << session.LastScreen();
+}
+
 // Ctrl-Z while the editor runs: the editor and Morvel's job stop, the shell
 // takes the terminal; fg gives it back to the editor alone, and when the editor
 // ends Morvel's screen comes back whole.
