@@ -21,6 +21,8 @@ using screen::Style;
 
 namespace {
 
+constexpr char kBusyNote[] = "Working...";
+
 // The columns a control may use to its right: up to the next control drawn
 // on one of its rows, or the window's inner edge.
 int Room(const Window& window, const WindowView& view, std::size_t index) {
@@ -73,6 +75,12 @@ void TerminalBackend::Redraw() {
   std::vector<Window*> shown = ShownWindows();
   if (active_ && !active_->IsVisible())
     Activate(LatestShown());
+  if (busy_ && shown.empty()) {
+    CellSize size = screen::Size();
+    int width = static_cast<int>(sizeof(kBusyNote) - 1);
+    screen::Text(size.rows / 2, std::max(0, (size.cols - width) / 2), size.cols, kBusyNote,
+                 Style::Normal);
+  }
   for (Window* window : shown) {
     if (window != active_)
       DrawWindow(*window, *ViewOf(*window));

@@ -130,6 +130,14 @@ std::int64_t TerminalBackend::NowMs() {
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
+void TerminalBackend::SetBusy(bool busy) {
+  busy_ = busy;
+  needsRedraw_ = true;
+  // No loop runs while the program is busy, so the note is drawn now.
+  if (busy && !terminalGone_ && ShownWindows().empty())
+    Redraw();
+}
+
 void TerminalBackend::SuspendForProgram() {
   screen::Suspend();
 }

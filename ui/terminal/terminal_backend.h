@@ -45,6 +45,9 @@ class TerminalBackend : public framework::Backend {
                                                const framework::OpenFileRequest& request) override;
   std::int64_t NowMs() override;
 
+  // While busy with no window shown, the screen holds a one-line note.
+  void SetBusy(bool busy) override;
+
   bool RunsProgramsInForeground() const override { return true; }
   void SuspendForProgram() override;
   void ResumeAfterProgram() override;
@@ -102,6 +105,7 @@ class TerminalBackend : public framework::Backend {
   CellSize laidOutFor_;
   // The terminal went away; every loop ends its window, nothing is drawn.
   bool terminalGone_ = false;
+  bool busy_ = false;
   int closesWhileGone_ = 0;
 };
 

@@ -275,6 +275,17 @@ TEST(TerminalSession, ACharacterInTheListSelectsTheNextLineStartingWithIt) {
   ASSERT_TRUE(session.WaitForText(kCriteriaCaption)) << session.LastScreen();
 }
 
+// While the program is busy and no window may be shown yet, the screen says so.
+TEST(TerminalSession, BusyWithNoWindowShownShowsANote) {
+  TmuxSession session(80, 24, {{"MORVEL", BUSY_PROBE_BINARY}});
+  ASSERT_TRUE(session.WaitForText("Working...")) << session.LastScreen();
+  CellPosition note = FindOnScreen(session.LastScreen(), "Working...");
+  EXPECT_EQ(note.row, 12);
+  EXPECT_EQ(session.Format("#{alternate_on}"), "1");
+  session.Keys({"Enter"});
+  EXPECT_EQ(session.WaitForExit(), 0);
+}
+
 // Ctrl-Z while the editor runs: the editor and Morvel's job stop, the shell
 // takes the terminal; fg gives it back to the editor alone, and when the editor
 // ends Morvel's screen comes back whole.
