@@ -198,6 +198,7 @@ void TerminalBackend::DrawControl(Window& window, WindowView& view, std::size_t 
         // The program changed the text: the cursor goes to its end.
         cv.seenText = text;
         cv.cursor = text.size();
+        cv.allSelected = false;
       }
       cv.cursor = OnBoundary(text, cv.cursor);
       int cursorColumn = ColumnOf(text, cv.cursor);
@@ -209,7 +210,8 @@ void TerminalBackend::DrawControl(Window& window, WindowView& view, std::size_t 
       Style edges = !enabled ? Style::Disabled : focused ? Style::ActiveFrame : Style::Normal;
       screen::Text(row, col, 1, "[", edges);
       screen::Fill(row, col + 1, fieldWidth, style);
-      screen::Cells(row, col + 1, fieldWidth, ToCells(text), style, cv.scroll);
+      screen::Cells(row, col + 1, fieldWidth, ToCells(text),
+                    focused && cv.allSelected ? Style::Selection : style, cv.scroll);
       screen::Text(row, col + 1 + fieldWidth, 1, "]", edges);
       if (combo)
         screen::Text(row, col + 2 + fieldWidth, kComboButtonWidth, "[v]", edges);
@@ -237,7 +239,7 @@ void TerminalBackend::DrawControl(Window& window, WindowView& view, std::size_t 
         cv.seenSelection = selection;
       }
       cv.top = ClampTop(cv.top, count, cv.rows);
-      Tabs tabs = control.HasStyle(framework::kStyleUseTabStops) ? Tabs::Expand : Tabs::Escape;
+      bool tabStops = control.HasStyle(framework::kStyleUseTabStops);
       cv.moreToTheRight = false;
       for (int r = 0; r < inner.height; ++r) {
         int item = cv.top + r;
@@ -248,7 +250,11 @@ void TerminalBackend::DrawControl(Window& window, WindowView& view, std::size_t 
           style = focused ? Style::Selection : Style::InactiveSelection;
         if (!enabled)
           style = Style::Disabled;
-        std::vector<Cell> cells = ToCells(list.GetText(item), tabs, cv.column + inner.width + 1);
+        const std::string& line = list.GetText(item);
+        // Tab stops are for text that is indented in the list (lines from
+        // files); in a line that starts at the edge (a name) a TAB shows as ^I.
+        Tabs tabs = tabStops && !line.empty() && line.front() == ' ' ? Tabs::Expand : Tabs::Escape;
+        std::vector<Cell> cells = ToCells(line, tabs, cv.column + inner.width + 1);
         if (CellsWidth(cells) > cv.column + inner.width)
           cv.moreToTheRight = true;
         screen::Fill(inner.row + r, inner.col, inner.width, style);

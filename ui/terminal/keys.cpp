@@ -12,6 +12,7 @@ namespace {
 
 constexpr wint_t kEscape = 27;
 constexpr wint_t kCtrlL = 12;
+constexpr wint_t kCtrlU = 21;
 constexpr wint_t kCtrlW = 23;
 constexpr wint_t kCtrlH = 8;
 constexpr wint_t kDelete = 127;
@@ -160,6 +161,9 @@ InputEvent FromCharacter(wint_t ch) {
       break;
     case kCtrlL:
       event.key = Key::Redraw;
+      break;
+    case kCtrlU:
+      event.key = Key::ClearField;
       break;
     default:
       if (ch >= 0x20) {

@@ -2,6 +2,7 @@
 
 #include <curses.h>
 #include <signal.h>
+#include <term.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -202,6 +203,20 @@ bool Open(std::string& whyNot) {
   const char* type = std::getenv("TERM");
   if (type == nullptr || *type == '\0') {
     whyNot = "TERM is not set, so the terminal's type is unknown";
+    return false;
+  }
+  // A terminal that cannot move the cursor would show a garbled screen.
+  int found = 0;
+  if (setupterm(type, STDOUT_FILENO, &found) != OK || found != 1) {
+    whyNot = "the terminal type \"" + std::string(type) + "\" is unknown";
+    return false;
+  }
+  char* moveCursor = tigetstr("cup");
+  bool addressable = moveCursor != nullptr && moveCursor != reinterpret_cast<char*>(-1);
+  del_curterm(cur_term);
+  if (!addressable) {
+    whyNot = "a terminal of type \"" + std::string(type) +
+             "\" cannot move the cursor; set TERM to the type of your terminal";
     return false;
   }
   // Handlers first: curses then sees them and installs none of its own for

@@ -25,6 +25,8 @@ struct ControlView {
   std::size_t cursor = 0;
   int scroll = 0;
   std::string seenText;
+  // The whole text is selected (the field was tabbed into): typing replaces it.
+  bool allSelected = false;
   // Lists: the first row and column shown, and the selection last brought into view.
   int top = 0;
   int column = 0;

@@ -75,9 +75,12 @@ TEST(TerminalSession, BrowseChooserListsFoldersAndProgramsAndPicksOne) {
   ScratchDir tree;
   std::string tool = tree.Write("tool", "#!/bin/sh\n");
   ASSERT_EQ(::chmod(tool.c_str(), 0755), 0);
+  std::string zap = tree.Write("zap", "#!/bin/sh\n");
+  ASSERT_EQ(::chmod(zap.c_str(), 0755), 0);
   tree.Write("notes.txt", "text\n");
   tree.Write("sub/inner.txt", "text\n");
-  TmuxSession session(80, 24, {{"START_IN", tree.Path()}});
+  // The chooser opens in the editor's folder, here the tree.
+  TmuxSession session(80, 24, {{"START_IN", "/"}, {"EDITOR", tool}, {"VISUAL", tool}});
   EnterCriteria(session, tree.Path(), "*.nothing", "");
   session.Keys({"Enter"});
   ASSERT_TRUE(session.WaitForText("Files Matching Pattern")) << session.LastScreen();
@@ -95,7 +98,7 @@ TEST(TerminalSession, BrowseChooserListsFoldersAndProgramsAndPicksOne) {
   EXPECT_TRUE(Contains(session.LastScreen(), "tool")) << session.LastScreen();
   EXPECT_FALSE(Contains(session.LastScreen(), "notes.txt")) << "not a program";
 
-  session.Keys({"Down", "Enter"});  // sub/
+  session.Keys({"Home", "Down", "Enter"});  // sub/
   ASSERT_TRUE(session.WaitFor(inFolder(tree.Path() + "/sub"))) << session.LastScreen();
   session.Keys({"BSpace"});
   ASSERT_TRUE(session.WaitFor(inFolder(tree.Path()))) << session.LastScreen();
@@ -103,7 +106,7 @@ TEST(TerminalSession, BrowseChooserListsFoldersAndProgramsAndPicksOne) {
   ASSERT_TRUE(session.WaitFor([](const std::string& screen) {
     return !Contains(screen, "Look in:");
   })) << session.LastScreen();
-  EXPECT_FALSE(Contains(session.LastScreen(), "/tool")) << session.LastScreen();
+  EXPECT_FALSE(Contains(session.LastScreen(), "/zap")) << session.LastScreen();
 
   session.Keys({"M-b"});
   ASSERT_TRUE(session.WaitFor(inFolder(tree.Path()))) << session.LastScreen();
@@ -116,9 +119,9 @@ TEST(TerminalSession, BrowseChooserListsFoldersAndProgramsAndPicksOne) {
 
   session.Keys({"M-b"});
   ASSERT_TRUE(session.WaitFor(inFolder(tree.Path()))) << session.LastScreen();
-  session.Keys({"t", "Enter"});  // the letter jumps to the program, Enter picks it
+  session.Keys({"z", "Enter"});  // the letter jumps to the program, Enter picks it
   ASSERT_TRUE(session.WaitFor([](const std::string& screen) {
-    return !Contains(screen, "Look in:") && Contains(screen, "/tool");
+    return !Contains(screen, "Look in:") && Contains(screen, "/zap");
   })) << session.LastScreen();
 
   session.Keys({"Escape"});
@@ -284,6 +287,65 @@ TEST(TerminalSession, BusyWithNoWindowShownShowsANote) {
   EXPECT_EQ(session.Format("#{alternate_on}"), "1");
   session.Keys({"Enter"});
   EXPECT_EQ(session.WaitForExit(), 0);
+}
+
+TEST(TerminalSession, FieldsSelectWhenTabbedIntoClearWithCtrlUAndMoveWithHomeAndEnd) {
+  TmuxSession session(80, 24);
+  EnterCriteria(session, "/first", "*.c", "abc");
+  session.Keys({"BTab"});  // back to the patterns: their text is selected
+  session.Type("*.txt");
+  session.Keys({"Tab", "C-u"});  // the search string, cleared
+  session.Type("xyz");
+  session.Keys({"Home"});
+  session.Type("1");
+  session.Keys({"End"});
+  session.Type("2");
+  ASSERT_TRUE(session.WaitForText("[1xyz2")) << session.LastScreen();
+  EXPECT_TRUE(Contains(session.LastScreen(), "[*.txt ")) << session.LastScreen();
+  EXPECT_TRUE(Contains(session.LastScreen(), "[/first ")) << session.LastScreen();
+}
+
+TEST(TerminalSession, ATabInAFileNameShowsAsAnEscape) {
+  ScratchDir tree;
+  tree.Write("tab\there.txt", "needle\tafter\n");
+  TmuxSession session(80, 24);
+  EnterCriteria(session, tree.Path(), "*.txt", "needle");
+  session.Keys({"Enter"});
+  ASSERT_TRUE(session.WaitForText("+ " + tree.Path() + "/tab^Ihere.txt")) << session.LastScreen();
+  session.Keys({"Down", "Enter"});
+  ASSERT_TRUE(session.WaitForText("     . 1 needle after")) << "lines keep their tab stops:\n"
+                                                            << session.LastScreen();
+  EXPECT_TRUE(Contains(session.LastScreen(), "- " + tree.Path() + "/tab^Ihere.txt"));
+}
+
+TEST(TerminalSession, ATerminalThatCannotMoveTheCursorGetsOneLineOnStandardError) {
+  TmuxSession session(160, 24, {{"PROGRAM_TERM", "dumb"}});
+  EXPECT_EQ(session.WaitForExit(), 1);
+  std::string screen = session.Screen();
+  std::size_t first = screen.find_first_not_of(" \n");
+  ASSERT_NE(first, std::string::npos);
+  std::size_t end = screen.find('\n', first);
+  EXPECT_EQ(screen.find_first_not_of(" \n", end), std::string::npos) << "one line:\n" << screen;
+  EXPECT_TRUE(Contains(screen, "cannot move the cursor")) << screen;
+  EXPECT_EQ(session.Output().find('\033'), std::string::npos) << "nothing drawn";
+  EXPECT_EQ(session.ModesAfter(), session.ModesBefore());
+}
+
+TEST(TerminalSession, BrowseOpensInTheFolderOfTheEditor) {
+  ScratchDir tree;
+  std::string editor = tree.Write("tools/my-editor", "#!/bin/sh\n");
+  ASSERT_EQ(::chmod(editor.c_str(), 0755), 0);
+  TmuxSession session(80, 24, {{"START_IN", "/"}, {"EDITOR", editor}, {"VISUAL", editor}});
+  EnterCriteria(session, tree.Path(), "*.nothing", "");
+  session.Keys({"Enter"});
+  ASSERT_TRUE(session.WaitForText("Files Matching Pattern")) << session.LastScreen();
+  session.Keys({"M-b"});
+  ASSERT_TRUE(session.WaitForText("Look in: " + tree.Path() + "/tools ")) << session.LastScreen();
+  session.Keys({"Enter"});  // the editor is the entry selected
+  ASSERT_TRUE(session.WaitFor([](const std::string& screen) {
+    return !Contains(screen, "Look in:");
+  })) << session.LastScreen();
+  EXPECT_TRUE(Contains(session.LastScreen(), "/tools/my-editor")) << session.LastScreen();
 }
 
 // Ctrl-Z while the editor runs: the editor and Morvel's job stop, the shell

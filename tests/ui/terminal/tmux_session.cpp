@@ -30,6 +30,7 @@ constexpr const char* kPaneScript = R"(if [ -n "$JOB_CONTROL" ] && [ -z "$IN_JOB
   exec bash --norc --noprofile -i
 fi
 if [ -n "$IGNORE_HANGUP" ]; then trap '' HUP; fi
+if [ -n "$PROGRAM_TERM" ]; then export TERM="$PROGRAM_TERM"; fi
 trap 'true' INT
 if [ -n "$START_IN" ]; then cd "$START_IN" || exit 1; fi
 stty -g > "$WORK/before"
