@@ -348,6 +348,91 @@ TEST(TerminalSession, BrowseOpensInTheFolderOfTheEditor) {
   EXPECT_TRUE(Contains(session.LastScreen(), "/tools/my-editor")) << session.LastScreen();
 }
 
+// Every caption on the screen is whole and stands apart: a window too small
+// for all its controls leaves some out instead of cutting or joining them.
+void ExpectCaptionsWholeAndApart(const std::string& screen,
+                                 const std::vector<std::string>& captions) {
+  auto isWordByte = [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+  };
+  std::size_t insideWhole = 0;  // positions before this are part of a whole caption
+  for (std::size_t at = 0; at < screen.size(); ++at) {
+    if (at < insideWhole)
+      continue;
+    // The longest caption shown whole here, and the longest begun but cut.
+    std::size_t whole = 0;
+    std::size_t begun = 0;
+    for (const std::string& caption : captions) {
+      std::size_t common = 0;
+      while (common < caption.size() && at + common < screen.size() &&
+             screen[at + common] == caption[common])
+        ++common;
+      if (common == caption.size()) {
+        whole = std::max(whole, common);
+      } else if (common >= 4 && isWordByte(caption[common - 1])) {
+        // Cut inside a word: by an edge, or by other text drawn over it.
+        char next = at + common < screen.size() ? screen[at + common] : '\n';
+        bool edge = next == '\n' || (next & 0x80) != 0;
+        if (isWordByte(caption[common]) || isWordByte(next) || edge)
+          begun = std::max(begun, common);
+      }
+    }
+    if (whole == 0 && begun == 0)
+      continue;
+    EXPECT_FALSE(begun > whole) << "a caption cut: \"" << screen.substr(at, begun + 1) << "\"\n"
+                                << screen;
+    if (whole == 0)
+      continue;
+    insideWhole = at + whole;
+    bool joined = (at > 0 && isWordByte(screen[at - 1])) ||
+                  (at + whole < screen.size() && isWordByte(screen[at + whole]));
+    EXPECT_FALSE(joined) << "a caption runs into another at " << at << ":\n" << screen;
+  }
+}
+
+class WindowsAtASize : public testing::TestWithParam<std::pair<int, int>> {};
+
+TEST_P(WindowsAtASize, ShowWholeCaptionsThatStandApart) {
+  auto [cols, rows] = GetParam();
+  ScratchDir tree;
+  tree.Write("a.txt", "needle\n");
+  TmuxSession session(cols, rows);
+  ASSERT_TRUE(session.WaitForText("Morvel")) << session.LastScreen();
+  std::string criteria = session.LastScreen();
+  ExpectCaptionsWholeAndApart(
+      criteria,
+      {"Search", "Support Info...", "Cancel", "Directory to start in", "Search Subdirectories",
+       "Filename pattern", "Search for string in files", "Ignore Case"});
+  // Check boxes stand or go together.
+  EXPECT_EQ(Contains(criteria, "[ ] Search Subdirectories"), Contains(criteria, "[ ] Ignore Case"))
+      << criteria;
+
+  session.Type(tree.Path());
+  session.Keys({"Tab", "Tab"});
+  session.Type("*.txt");
+  session.Keys({"Enter"});
+  ASSERT_TRUE(session.WaitFor([](const std::string& screen) {
+    return Contains(screen, "Files Matching Pattern") && Contains(screen, "/tmp/");
+  })) << session.LastScreen();
+  ExpectCaptionsWholeAndApart(
+      session.LastScreen(),
+      {"Pathname of editor to use:", "Browse...", "Expand", "Edit File", "Widen", "Cancel",
+       "Narrow", "Another Search ...", "Files found matching pattern"});
+  if (cols >= 60) {
+    EXPECT_TRUE(Contains(session.LastScreen(), "[Another Search ...]") ||
+                Contains(session.LastScreen(), "[ Another Search ... ]"))
+        << session.LastScreen();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(SmallToWide, WindowsAtASize,
+                         testing::Values(std::pair{30, 10}, std::pair{60, 20}, std::pair{80, 24},
+                                         std::pair{200, 50}),
+                         [](const testing::TestParamInfo<std::pair<int, int>>& size) {
+                           return std::to_string(size.param.first) + "x" +
+                                  std::to_string(size.param.second);
+                         });
+
 // Ctrl-Z while the editor runs: the editor and Morvel's job stop, the shell
 // takes the terminal; fg gives it back to the editor alone, and when the editor
 // ends Morvel's screen comes back whole.
