@@ -9,12 +9,6 @@ CSupportDialog::CSupportDialog(framework::CDialog* parent)
       programName(res::kProductName),
       programVersion(res::VersionText()) {}
 
-bool CSupportDialog::OnInitDialog() {
-  CDialog::OnInitDialog();
-  UpdateData(false);
-  return true;
-}
-
 void CSupportDialog::DoDataExchange(framework::CDataExchange* pDX) {
   CDialog::DoDataExchange(pDX);
   framework::DDX_Text(pDX, res::IDC_PROGRAM_NAME, programName);

@@ -9,7 +9,6 @@
 class CSupportDialog : public framework::CDialog {
  public:
   explicit CSupportDialog(framework::CDialog* parent = nullptr);
-  bool OnInitDialog() override;
 
  protected:
   void DoDataExchange(framework::CDataExchange* pDX) override;

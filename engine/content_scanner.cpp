@@ -13,6 +13,7 @@
 #include "platform/files/regular_file.h"
 #include "platform/files/start_directory.h"
 #include "platform/path/path.h"
+#include "platform/text/ascii_case.h"
 
 namespace engine {
 namespace {
@@ -174,7 +175,7 @@ class Needle {
 
  private:
   unsigned char Folded(unsigned char byte) const {
-    return ignoreCase_ && byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte + 32) : byte;
+    return ignoreCase_ ? platform::FoldAscii(byte) : byte;
   }
 
   unsigned char IgnoredBits(unsigned char byte) const {

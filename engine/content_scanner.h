@@ -15,7 +15,10 @@ using LineSink = std::function<void(std::string&& entry)>;
 // carried to the front of the next so that a match spanning two blocks is
 // found. A search text longer than half a block gets blocks of twice its
 // length, so every block reads new bytes and the reading always ends.
-inline constexpr std::size_t kScanBlockBytes = 1'000'000;
+#ifndef MORVEL_SCAN_BLOCK_BYTES
+#define MORVEL_SCAN_BLOCK_BYTES 1'000'000  // the fuzz build makes it small to reach block edges
+#endif
+inline constexpr std::size_t kScanBlockBytes = MORVEL_SCAN_BLOCK_BYTES;
 
 // A test stops at the first match, which most files that have one hold near
 // their start: it reads a first block of this many bytes (or twice the text's

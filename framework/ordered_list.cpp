@@ -5,16 +5,14 @@
 #include <stdexcept>
 #include <utility>
 
+#include "platform/text/ascii_case.h"
+
 namespace framework {
 
 namespace {
 
-unsigned char Fold(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') ? c + 32 : c;
-}
-
 unsigned char FoldedAt(std::string_view text, std::size_t at) {
-  return Fold(static_cast<unsigned char>(text[at]));
+  return platform::FoldAscii(static_cast<unsigned char>(text[at]));
 }
 
 // Eight folded bytes of key from `skip` on, big-endian, zero past its end.
@@ -118,15 +116,6 @@ std::string_view OrderedList::Text(int index) const {
     throw std::out_of_range("OrderedList::Text");
   auto [block, offset] = Locate(index);
   return blocks_[block]->Text(offset);
-}
-
-const std::string& OrderedList::At(int index) const {
-  if (index < 0 || index >= count_)
-    throw std::out_of_range("OrderedList::At");
-  std::string& copy = copies_[nextCopy_];
-  nextCopy_ = (nextCopy_ + 1) % kAtCopies;
-  copy.assign(Text(index));
-  return copy;
 }
 
 std::size_t OrderedList::Store(Block& block, std::string_view text) {

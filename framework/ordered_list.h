@@ -35,9 +35,6 @@ class OrderedList {
   int Count() const { return count_; }
   // The item's text, valid until the list next changes.
   std::string_view Text(int index) const;
-  // A copy of the item's text, valid until the list next changes or until
-  // kAtCopies further calls of At, whichever comes first.
-  const std::string& At(int index) const;
   // Inserts before the item at index; an index of Count() or -1 appends.
   void Insert(int index, std::string text);
   void Erase(int index);
@@ -52,8 +49,6 @@ class OrderedList {
   // Case-insensitive ordering used by sorted adds: ASCII letters folded,
   // ties broken by the bytes themselves.
   static int CompareKeys(std::string_view a, std::string_view b);
-
-  static constexpr std::size_t kAtCopies = 64;
 
  private:
   // Items live in blocks of at most kMaxBlock; a Fenwick tree over the block
@@ -146,8 +141,6 @@ class OrderedList {
   // of the last insert is tried first.
   mutable std::size_t recentBlock_ = 0;
   mutable std::string folded_;  // the probe key, folded
-  mutable std::string copies_[kAtCopies];
-  mutable std::size_t nextCopy_ = 0;
 };
 
 }  // namespace framework

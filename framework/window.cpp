@@ -145,11 +145,10 @@ int ComboBox::SetCurSel(int index) {
 
 // ---- ListBox
 
-const std::string& ListBox::GetText(int index) const {
-  static const std::string empty;
+std::string_view ListBox::ItemText(int index) const {
   if (index < 0 || index >= GetCount())
-    return empty;
-  return items_.At(index);
+    return {};
+  return items_.Text(index);
 }
 
 int ListBox::AddString(std::string text) {

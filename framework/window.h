@@ -122,7 +122,9 @@ class ListBox : public Control {
 
   int GetCount() const { return items_.Count(); }
   // The item's text; an empty text for an index outside the list.
-  const std::string& GetText(int index) const;
+  std::string GetText(int index) const { return std::string(ItemText(index)); }
+  // The same without a copy, valid until the list next changes.
+  std::string_view ItemText(int index) const;
   // Sorted add when the list is sorted, else an append; returns the index.
   int AddString(std::string text);
   // Inserts before index (-1 appends); returns the index or LB_ERR.

@@ -6,7 +6,9 @@
 #include "framework/file_dialog.h"
 #include "framework/program_launch.h"
 #include "framework/window.h"
+#include "platform/process/process.h"
 #include "res/resource.h"
+#include "results/editor_arguments.h"
 #include "results/list_dialog.h"
 
 void CListDialog::OnEditFile() {
@@ -17,11 +19,18 @@ void CListDialog::OnEditFile() {
   if (!selection)
     return;
   auto [list, selected] = *selection;
-  std::string path = PathOfFileLine(list->GetText(FindFileLine(*list, selected)));
+  // Made safe before the line number joins it, so that "-g ./rel/a.c:12"
+  // keeps the path whole and the editor never takes it for an option.
+  std::string path =
+      platform::SafePathArgument(PathOfFileLine(list->GetText(FindFileLine(*list, selected))));
+  std::string selectedText = list->GetText(selected);
+  int lineNumber = IsContentLine(selectedText) ? LineNumberOf(selectedText) : 0;
+  std::vector<std::string> args = EditorArguments(editorPath, path, lineNumber);
+  args.resize(6);
 
   // Saved before the launch, whether or not the editor then starts.
   framework::AfxGetApp()->WriteProfileString(profileSection, "Editor", editorPath);
-  LaunchEditor(editorPath, path, "", "", "", "", "");
+  LaunchEditor(editorPath, args[0], args[1], args[2], args[3], args[4], args[5]);
 }
 
 int CListDialog::LaunchEditor(std::string program, std::string a1, std::string a2, std::string a3,

@@ -25,7 +25,7 @@ void CListDialog::OnExpand() {
     list->DeleteString(fileLine);
     list->InsertString(fileLine, ListLineFormat::ExpandedFileLine(path));
     list->SetCurSel(fileLine);
-    ScanFile(searchString, path, 1, fileLine, std::string(ListLineFormat::kMatchMarker));
+    ScanFile(searchString, path, 1, fileLine, ListLineFormat::kMatchMarker);
     UpdateControls();
   } else if (lineFormat.IsExpandedFileLine(text)) {
     list->DeleteString(fileLine);
@@ -34,7 +34,7 @@ void CListDialog::OnExpand() {
     // Every content line of the block goes, context lines included; the
     // next file's line or the end of the list stops it.
     int next = fileLine + 1;
-    while (next < list->GetCount() && IsContentLine(list->GetText(next)))
+    while (next < list->GetCount() && IsContentLine(list->ItemText(next)))
       list->DeleteString(next);
     UpdateControls();
   }

@@ -49,7 +49,7 @@ void CListDialog::UpdateControls() {
 
   std::string_view selected;
   if (framework::ListBox* list = ResultsList(); list && list->GetCurSel() != framework::LB_ERR)
-    selected = list->GetText(list->GetCurSel());
+    selected = list->ItemText(list->GetCurSel());
 
   if (framework::Control* expand = GetDlgItem(res::IDC_EXPAND))
     expand->SetWindowText(lineFormat.IsCollapsedFileLine(selected) ? "E&xpand" : "&Contract");

@@ -63,8 +63,8 @@ bool CListDialog::ParsePatterns(std::string text) {
   return false;
 }
 
-int CListDialog::ScanFile(std::string searchText, std::string path, int mode, int index,
-                          std::string marker) {
+int CListDialog::ScanFile(std::string_view searchText, const std::string& path, int mode, int index,
+                          std::string_view marker) {
   framework::ListBox* list = ResultsList();
   int insertAt = index;
   return engine::ScanFile(searchText, path, mode, ignoreCase != 0, ListLineFormat::kContentIndent,
@@ -81,7 +81,7 @@ class ListBoxLines : public LineSource {
  public:
   explicit ListBoxLines(const framework::ListBox& list) : list_(list) {}
   int Count() const override { return list_.GetCount(); }
-  std::string_view TextAt(int index) const override { return list_.GetText(index); }
+  std::string_view TextAt(int index) const override { return list_.ItemText(index); }
 
  private:
   const framework::ListBox& list_;

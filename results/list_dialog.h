@@ -64,8 +64,9 @@ class CListDialog : public framework::CDialog {
 
   // The content scanner on this dialog's list: entries go in below `index`,
   // one after the other. Returns its result (mode 0: 1 when the file holds
-  // searchText).
-  int ScanFile(std::string searchText, std::string path, int mode, int index, std::string marker);
+  // searchText). The texts are read while lines go in, so none may lie in the list.
+  int ScanFile(std::string_view searchText, const std::string& path, int mode, int index,
+               std::string_view marker);
 
   // The search driver (results/search_driver.cpp).
   void StartSearch();

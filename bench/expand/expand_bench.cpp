@@ -213,7 +213,7 @@ ExpandResult TimeExpand(const std::string& directory) {
     result.fileLines = list->GetCount();
     int index = -1;
     for (int i = 0; i < list->GetCount(); ++i) {
-      if (list->GetText(i) == largeLine) {
+      if (list->ItemText(i) == largeLine) {
         index = i;
         break;
       }
@@ -231,7 +231,7 @@ ExpandResult TimeExpand(const std::string& directory) {
       framework::user::Click(*expand);
       result.contractSeconds = std::min(result.contractSeconds, SecondsSince(start));
       result.contractedBack = list->GetCount() == result.fileLines && list->GetCurSel() == index &&
-                              list->GetText(index) == largeLine;
+                              list->ItemText(index) == largeLine;
     }
   });
   backendPointer = &backend;

@@ -2,20 +2,14 @@
 
 #include <cstring>
 
+#include "platform/text/ascii_case.h"
+#include "platform/text/utf8.h"
+
 namespace platform {
 namespace {
 
-unsigned char Fold(char c) {
-  auto byte = static_cast<unsigned char>(c);
-  return (byte >= 'A' && byte <= 'Z') ? static_cast<unsigned char>(byte + ('a' - 'A')) : byte;
-}
-
 bool HasPeriod(std::string_view name) {
   return std::memchr(name.data(), '.', name.size()) != nullptr;
-}
-
-bool IsContinuationByte(char c) {
-  return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
 
 bool IsAscii(std::string_view text) {
@@ -23,50 +17,6 @@ bool IsAscii(std::string_view text) {
     if (static_cast<unsigned char>(c) >= 0x80) {
       return false;
     }
-  }
-  return true;
-}
-
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool IsValidUtf8(std::string_view text) {
-  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-  std::size_t size = text.size();
-  std::size_t i = 0;
-  while (i < size) {
-    unsigned char lead = bytes[i];
-    if (lead < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t length;
-    unsigned char low = 0x80;  // allowed range of the second byte
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      if (lead == 0xE0)
-        low = 0xA0;
-      if (lead == 0xED)
-        high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      if (lead == 0xF0)
-        low = 0x90;
-      if (lead == 0xF4)
-        high = 0x8F;
-    } else {
-      return false;
-    }
-    if (size - i < length || bytes[i + 1] < low || bytes[i + 1] > high) {
-      return false;
-    }
-    for (std::size_t k = 2; k < length; ++k) {
-      if (!IsContinuationByte(static_cast<char>(bytes[i + k]))) {
-        return false;
-      }
-    }
-    i += length;
   }
   return true;
 }
@@ -104,7 +54,7 @@ bool MatchWildcards(std::string_view pattern, std::string_view name) {
         ++p;
         continue;
       }
-      if (Fold(pc) == Fold(name[n])) {
+      if (FoldAscii(pc) == FoldAscii(name[n])) {
         ++p;
         ++n;
         continue;
@@ -122,18 +72,6 @@ bool MatchWildcards(std::string_view pattern, std::string_view name) {
     ++p;
   }
   return p == pattern.size();
-}
-
-bool EqualFolded(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) {
-    return false;
-  }
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (Fold(a[i]) != Fold(b[i])) {
-      return false;
-    }
-  }
-  return true;
 }
 
 // The period rules reduce a pattern to a body matched by `*` and `?` alone.
@@ -183,7 +121,7 @@ bool HasWildcard(std::string_view text) {
 WildcardPattern::WildcardPattern(std::string_view pattern) {
   text_.reserve(pattern.size());
   for (char c : pattern) {
-    text_.push_back(static_cast<char>(Fold(c)));
+    text_.push_back(FoldAscii(c));
   }
   PeriodRules rules = AnalysePeriods(text_);
   bodyLength_ = rules.body.size();
@@ -203,7 +141,7 @@ WildcardPattern::WildcardPattern(std::string_view pattern) {
     std::string_view afterStar = body.substr(1);
     // A suffix test compares bytes at the name's end; that equals character-wise
     // matching as long as the suffix cannot begin inside a character.
-    if (body.front() == '*' && !HasWildcard(afterStar) && !IsContinuationByte(afterStar.front())) {
+    if (body.front() == '*' && !HasWildcard(afterStar) && !IsUtf8Continuation(afterStar.front())) {
       return Shape::kSuffix;
     }
     if (body.back() == '*' && !HasWildcard(body.substr(0, body.size() - 1))) {
@@ -225,13 +163,13 @@ bool WildcardPattern::MatchesBody(std::size_t length, Shape shape, std::string_v
     case Shape::kAnything:
       return true;
     case Shape::kLiteral:
-      return EqualFolded(body, name);
+      return EqualIgnoringAsciiCase(body, name);
     case Shape::kSuffix:
       return name.size() >= length - 1 &&
-             EqualFolded(body.substr(1), name.substr(name.size() - (length - 1)));
+             EqualIgnoringAsciiCase(body.substr(1), name.substr(name.size() - (length - 1)));
     case Shape::kPrefix:
       return name.size() >= length - 1 &&
-             EqualFolded(body.substr(0, length - 1), name.substr(0, length - 1));
+             EqualIgnoringAsciiCase(body.substr(0, length - 1), name.substr(0, length - 1));
     case Shape::kGeneral:
       return MatchWildcards(body, name);
   }

@@ -3,11 +3,14 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "platform/folder/folder.h"
 
@@ -18,19 +21,26 @@ namespace {
 // only async-signal-safe calls are allowed, so no allocation happens there.
 struct ChildPlan {
   const char* path = nullptr;
+  std::vector<std::string> args;  // what argv points into
   std::vector<char*> argv;
   int errorPipe = -1;  // write end, close-on-exec; receives errno when exec fails
   int highestDescriptor = 0;
   bool detached = false;
+  // The terminal the program is put in the foreground of, or -1.
+  int terminal = -1;
 };
 
 ChildPlan MakePlan(const std::string& program, const std::vector<std::string>& args,
                    bool detached) {
   ChildPlan plan;
   plan.path = program.c_str();
-  plan.argv.push_back(const_cast<char*>(program.c_str()));
+  plan.args.reserve(args.size());
   for (const std::string& arg : args) {
-    plan.argv.push_back(const_cast<char*>(arg.c_str()));
+    plan.args.push_back(arg);
+  }
+  plan.argv.push_back(const_cast<char*>(program.c_str()));
+  for (std::string& arg : plan.args) {
+    plan.argv.push_back(arg.data());
   }
   plan.argv.push_back(nullptr);
   long openMax = ::sysconf(_SC_OPEN_MAX);
@@ -63,6 +73,13 @@ void CloseDescriptorsAbove2Except(int keep, int highest) {
 
 // Runs in the child after fork(); never returns.
 [[noreturn]] void ExecChild(const ChildPlan& plan) {
+  if (plan.terminal >= 0) {
+    // A process group of its own in the foreground, so that Ctrl-Z stops the
+    // program and not us. Every signal is still blocked, so tcsetpgrp from
+    // what is now a background group raises no SIGTTOU.
+    ::setpgid(0, 0);
+    ::tcsetpgrp(plan.terminal, ::getpid());
+  }
   struct sigaction defaultAction = {};
   defaultAction.sa_handler = SIG_DFL;
   sigemptyset(&defaultAction.sa_mask);
@@ -146,6 +163,78 @@ bool WaitFor(pid_t pid, int& status) {
   return true;
 }
 
+// A standard stream on a terminal whose foreground process group is ours, or -1.
+int ForegroundTerminal() {
+  for (int stream = 0; stream <= 2; ++stream) {
+    if (::isatty(stream) && ::tcgetpgrp(stream) == ::getpgrp()) {
+      return stream;
+    }
+  }
+  return -1;
+}
+
+// Puts a process group in the foreground of the terminal, with its modes; from
+// the background, so SIGTTOU is blocked meanwhile.
+void GiveTerminal(int terminal, pid_t group, const termios* modes) {
+  sigset_t stopOnOutput;
+  sigset_t previous;
+  sigemptyset(&stopOnOutput);
+  sigaddset(&stopOnOutput, SIGTTOU);
+  ::pthread_sigmask(SIG_BLOCK, &stopOnOutput, &previous);
+  ::tcsetpgrp(terminal, group);
+  if (modes != nullptr) {
+    ::tcsetattr(terminal, TCSADRAIN, modes);
+  }
+  ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
+// The program on the terminal was stopped (Ctrl-Z): the job the shell knows is
+// our process group, so the stop goes on to it. Returns once continued (fg),
+// or at once where nobody could continue us (an orphaned group).
+void StopOurGroup() {
+  struct sigaction byDefault = {};
+  byDefault.sa_handler = SIG_DFL;
+  sigemptyset(&byDefault.sa_mask);
+  struct sigaction previous;
+  ::sigaction(SIGTSTP, &byDefault, &previous);
+  sigset_t stop;
+  sigset_t previousMask;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  ::pthread_sigmask(SIG_UNBLOCK, &stop, &previousMask);
+  ::kill(0, SIGTSTP);
+  ::pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
+  ::sigaction(SIGTSTP, &previous, nullptr);
+}
+
+// Waits for a program run in the foreground of `terminal` (-1: none), passing
+// its stops on to our own job and continuing it when we are continued.
+bool WaitInForeground(pid_t child, int terminal, int& status) {
+  termios shellModes{};
+  bool haveShellModes = terminal >= 0 && ::tcgetattr(terminal, &shellModes) == 0;
+  for (;;) {
+    if (::waitpid(child, &status, terminal >= 0 ? WUNTRACED : 0) < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return false;
+    }
+    if (!WIFSTOPPED(status)) {
+      break;
+    }
+    termios programModes{};
+    bool haveProgramModes = ::tcgetattr(terminal, &programModes) == 0;
+    GiveTerminal(terminal, ::getpgrp(), haveShellModes ? &shellModes : nullptr);
+    StopOurGroup();
+    GiveTerminal(terminal, child, haveProgramModes ? &programModes : nullptr);
+    ::kill(-child, SIGCONT);
+  }
+  if (terminal >= 0) {
+    GiveTerminal(terminal, ::getpgrp(), nullptr);
+  }
+  return true;
+}
+
 // Forks with every signal blocked, so that no handler of ours runs in the child
 // before it has reset them. Returns the child's pid, or -1.
 pid_t ForkChild(ChildPlan& plan, int (&ends)[2]) {
@@ -192,6 +281,13 @@ std::string ApplicationNameFromPath(std::string_view path) {
     name = name.substr(0, dot);
   }
   return std::string(name);
+}
+
+std::string SafePathArgument(const std::string& path) {
+  if (path.empty() || path.front() == '/') {
+    return path;
+  }
+  return "./" + path;
 }
 
 std::optional<std::string> Environment(const char* name) {
@@ -270,6 +366,7 @@ bool LaunchDetached(const std::string& program, const std::vector<std::string>& 
 
 int RunInForeground(const std::string& program, const std::vector<std::string>& args) {
   ChildPlan plan = MakePlan(program, args, false);
+  plan.terminal = ForegroundTerminal();
   int ends[2];
   if (!OpenErrorPipe(ends)) {
     return -1;
@@ -294,7 +391,7 @@ int RunInForeground(const std::string& program, const std::vector<std::string>& 
   if (child >= 0) {
     bool failed = ExecFailed(ends[0]);
     int status = 0;
-    if (WaitFor(child, status) && !failed) {
+    if (WaitInForeground(child, plan.terminal, status) && !failed) {
       if (WIFEXITED(status)) {
         result = WEXITSTATUS(status);
       } else if (WIFSIGNALED(status)) {

@@ -16,6 +16,11 @@ std::string ExecutablePath();
 // the name, so ".hidden" stays ".hidden".
 std::string ApplicationNameFromPath(std::string_view path);
 
+// A file's path as it is to be handed to a program: the same file, never read
+// as an option ("-x/a.c") or a command ("+!touch RAN;/a.c" to vi). A path that
+// is not absolute goes as "./" + path; an absolute one, and "", unchanged.
+std::string SafePathArgument(const std::string& path);
+
 // getenv as an optional: nullopt when the variable is unset.
 std::optional<std::string> Environment(const char* name);
 
@@ -26,13 +31,15 @@ std::optional<std::string> Environment(const char* name);
 std::optional<std::string> ResolveProgram(std::string_view program);
 
 // Starts the program at path `program` (no PATH search, no shell) with argv[0] =
-// program and each of `args` as one argument. The new process runs in its own
-// session without a controlling terminal, its standard streams on /dev/null, no
-// other descriptor inherited, default signal dispositions; it is reaped by init, so
-// no zombie remains. Returns true only when the program was executed.
+// program and each of `args` as one argument, exactly as given (a file's path is
+// made safe by the caller, see SafePathArgument). The new process runs in its
+// own session without a controlling terminal, its standard streams on /dev/null,
+// no other descriptor inherited, default signal dispositions; it is reaped by
+// init, so no zombie remains. Returns true only when the program was executed.
 bool LaunchDetached(const std::string& program, const std::vector<std::string>& args);
 
-// Runs the program in the foreground on the current terminal and waits for it.
+// Runs the program in the foreground on the current terminal and waits for it;
+// its arguments are handed over as LaunchDetached's are.
 // SIGINT and SIGQUIT are ignored here while it runs (the terminal sends them to
 // the child) and restored afterwards. Returns the exit status, 128 + the signal
 // number when the program was killed by a signal, or -1 when it could not be

@@ -3,12 +3,14 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <set>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -17,8 +19,6 @@ namespace {
 
 constexpr int kStringType = 1;
 constexpr int kIntegerType = 4;
-// Long enough for another running copy to finish its one transaction.
-constexpr int kBusyTimeoutMilliseconds = 5000;
 
 constexpr const char* kCreateSchema =
     "CREATE TABLE key   (path TEXT PRIMARY KEY);\n"
@@ -44,11 +44,10 @@ std::string Printable(std::string_view text) {
 }
 
 // One line per database path for the life of the process: a broken store must not
-// flood standard error with a line per setting.
+// flood standard error with a line per setting. Only the user-interface thread
+// reports, so the set needs no lock.
 void ReportOnce(const std::string& path, std::string_view problem) {
-  static std::mutex mutex;
   static std::set<std::string> reported;
-  std::lock_guard lock(mutex);
   if (!reported.insert(path).second) {
     return;
   }
@@ -133,60 +132,227 @@ class Statement {
 
 enum class Access { kRead, kWrite };
 
-// One open connection running one transaction. The database is opened with
-// SQLITE_OPEN_CREATE only when there is no file yet, and its contents are checked
-// by reading sqlite_master before anything is written, so a file that is not ours
-// is never changed.
+int PrimaryCode(int code) {
+  return code & 0xFF;
+}
+
+// "file:" URI of a path, for opening a database with URI parameters.
+std::string FileUri(const std::string& path) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string uri = "file:";
+  for (unsigned char c : path) {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' ||
+        c == '-' || c == '_' || c == '.' || c == '~') {
+      uri += static_cast<char>(c);
+    } else {
+      uri += '%';
+      uri += kHex[c >> 4];
+      uri += kHex[c & 15];
+    }
+  }
+  return uri;
+}
+
+// PRAGMA quick_check finds a damaged file; a file that is no database at all, or
+// one that cannot be read now, is left to the transactions to report.
+bool IsDamaged(sqlite3* db) {
+  Statement check(db, "PRAGMA quick_check(1)");
+  if (!check.Ok()) {
+    return PrimaryCode(::sqlite3_errcode(db)) == SQLITE_CORRUPT;
+  }
+  int step = check.Step();
+  if (step == SQLITE_ROW) {
+    return check.ColumnText(0) != "ok";
+  }
+  return PrimaryCode(step) == SQLITE_CORRUPT;
+}
+
+}  // namespace
+
+// The one connection, and how long a write may still wait for another
+// process's lock in the current user action.
+struct SettingsStore::Connection {
+  using Clock = std::chrono::steady_clock;
+
+  sqlite3* db = nullptr;
+  dev_t device = 0;  // the file the connection has open
+  ino_t inode = 0;
+  bool readOnly = false;
+  const char* whyReadOnly = "";  // for the line that refuses writes
+  bool usable = false;           // our tables were seen, so closing may checkpoint
+
+  bool mayWait = false;
+  Clock::duration waitLeft{};
+  Clock::time_point lastCallEnd{};
+
+  // SQLite's busy handler: sleeps in short steps while the action's wait lasts.
+  static int WaitWhileBusy(void* context, int /*attempts*/) {
+    auto& connection = *static_cast<Connection*>(context);
+    if (!connection.mayWait || connection.waitLeft <= Clock::duration::zero()) {
+      return 0;
+    }
+    Clock::duration step = std::min<Clock::duration>(connection.waitLeft, kBusyStep);
+    Clock::time_point before = Clock::now();
+    std::this_thread::sleep_for(step);
+    connection.waitLeft -= std::max<Clock::duration>(Clock::now() - before, step);
+    return 1;
+  }
+
+  // Writes of one user action come back to back; a pause longer than the gap
+  // starts a new action, with a fresh wait.
+  void BeginCall(Access access) {
+    Clock::time_point now = Clock::now();
+    if (now - lastCallEnd > kActionGap) {
+      waitLeft = kWaitPerAction;
+    }
+    mayWait = access == Access::kWrite;
+  }
+  void EndCall() {
+    mayWait = false;
+    lastCallEnd = Clock::now();
+  }
+
+  void Close() {
+    if (db == nullptr) {
+      return;
+    }
+    // Only a store of ours is ever changed: its log goes into the file itself,
+    // and SQLite removes the companion files when no other copy has it open.
+    if (usable && !readOnly) {
+      mayWait = false;
+      ::sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+      ::sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    }
+    ::sqlite3_close_v2(db);
+    db = nullptr;
+    usable = false;
+  }
+
+  bool Open(const std::string& path);
+
+  // Marks one call, so that a write's wait covers one user action.
+  class Call {
+   public:
+    Call(Connection& connection, Access access) : connection_(connection) {
+      connection_.BeginCall(access);
+    }
+    ~Call() { connection_.EndCall(); }
+    Call(const Call&) = delete;
+    Call& operator=(const Call&) = delete;
+
+   private:
+    Connection& connection_;
+  };
+
+  static constexpr Clock::duration kWaitPerAction = std::chrono::milliseconds(1000);
+  static constexpr Clock::duration kActionGap = std::chrono::milliseconds(250);
+  static constexpr Clock::duration kBusyStep = std::chrono::milliseconds(10);
+};
+
+// Opens the database at path, unless the connection has it open already. The
+// database is opened with SQLITE_OPEN_CREATE only when there is no file yet.
+// Returns false, after reporting, when there is nothing to open.
+bool SettingsStore::Connection::Open(const std::string& path) {
+  if (path.empty()) {
+    ReportOnce(path, "cannot be located: neither XDG_CONFIG_HOME nor HOME is set");
+    return false;
+  }
+  int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
+  struct stat info;
+  if (::stat(path.c_str(), &info) == 0) {
+    if (!S_ISREG(info.st_mode)) {
+      Close();
+      ReportOnce(path, "cannot be opened: not a regular file");
+      return false;
+    }
+    if (db != nullptr && info.st_dev == device && info.st_ino == inode) {
+      return true;
+    }
+  } else if (errno == ENOENT) {
+    std::string error;
+    if (!CreateParentDirectories(path, error)) {
+      Close();
+      ReportOnce(path, error);
+      return false;
+    }
+    flags |= SQLITE_OPEN_CREATE;
+  } else {
+    Close();
+    ReportOnce(path, std::string("cannot be opened: ") + std::strerror(errno));
+    return false;
+  }
+  // A connection to a file that was removed or replaced would write where
+  // nobody reads.
+  Close();
+  sqlite3* opened = nullptr;
+  if (::sqlite3_open_v2(path.c_str(), &opened, flags, nullptr) != SQLITE_OK ||
+      ::stat(path.c_str(), &info) != 0) {
+    ReportOnce(path, std::string("cannot be opened: ") +
+                         (opened ? ::sqlite3_errmsg(opened) : "out of memory"));
+    ::sqlite3_close_v2(opened);
+    return false;
+  }
+  db = opened;
+  device = info.st_dev;
+  inode = info.st_ino;
+  ::sqlite3_busy_handler(db, &Connection::WaitWhileBusy, this);
+  // In WAL mode readers never wait for a writer, and with NORMAL syncing a
+  // commit costs no fsync while the file stays consistent; a store this
+  // program creates starts in that mode.
+  if ((flags & SQLITE_OPEN_CREATE) != 0) {
+    ::sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+  }
+  ::sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+  // Closing checkpoints only a store known to be ours (see Close).
+  ::sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  // SQLite falls back to read-only when the file is not writable: reads still
+  // work, except in a WAL database whose folder does not let SQLite create the
+  // shared-memory file (then not even a writable file can be read). Opened
+  // immutable, such a file is read as it is, without locks: nobody can be
+  // writing it, as nobody can create its log.
+  readOnly = ::sqlite3_db_readonly(db, "main") == 1;
+  whyReadOnly = "the file or its folder is read-only";
+  if (PrimaryCode(::sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr,
+                                 nullptr)) == SQLITE_READONLY) {
+    sqlite3* immutable = nullptr;
+    if (::sqlite3_open_v2((FileUri(path) + "?immutable=1").c_str(), &immutable,
+                          SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                          nullptr) == SQLITE_OK) {
+      ::sqlite3_close_v2(db);
+      db = immutable;
+      readOnly = true;
+    } else {
+      ::sqlite3_close_v2(immutable);
+    }
+  }
+  // A damaged database can take a write, report success and then not find it
+  // again; writing would only damage it further. It is read as far as it can be.
+  if ((flags & SQLITE_OPEN_CREATE) == 0 && IsDamaged(db)) {
+    readOnly = true;
+    whyReadOnly = "the database is damaged";
+  }
+  return true;
+}
+
+namespace {
+
+// One transaction on the store's connection. A read begins deferred and never
+// waits; a write takes the write lock up front, waiting as the connection allows.
+// The contents are checked by reading sqlite_master before anything is written,
+// so a file that is not ours is never changed.
 class Transaction {
  public:
-  Transaction(const std::string& path, Access access) : path_(path) {
-    if (path.empty()) {
-      Fail("cannot be located: neither XDG_CONFIG_HOME nor HOME is set");
-      return;
-    }
-    int flags = SQLITE_OPEN_READWRITE;
-    struct stat info;
-    if (::stat(path.c_str(), &info) == 0) {
-      if (!S_ISREG(info.st_mode)) {
-        Fail("cannot be opened: not a regular file");
-        return;
-      }
-    } else if (errno == ENOENT) {
-      std::string error;
-      if (!CreateParentDirectories(path, error)) {
-        Fail(error);
-        return;
-      }
-      flags |= SQLITE_OPEN_CREATE;
-    } else {
-      Fail(std::string("cannot be opened: ") + std::strerror(errno));
-      return;
-    }
-    if (::sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
-      FailWithDatabaseError("cannot be opened");
-      return;
-    }
-    ::sqlite3_busy_timeout(db_, kBusyTimeoutMilliseconds);
-    // A Search writes dozens of values, each its own transaction. In WAL mode
-    // with NORMAL syncing a commit costs no fsync and the file stays
-    // consistent; a store this program creates starts in that mode.
-    if ((flags & SQLITE_OPEN_CREATE) != 0) {
-      ::sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
-    }
-    ::sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
-    // Closing after every operation must not checkpoint (and sync) each time;
-    // SQLite's own automatic checkpoints keep the log short.
-    ::sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    // SQLite falls back to read-only when the file is not writable: reads still work.
-    readOnly_ = ::sqlite3_db_readonly(db_, "main") == 1;
+  Transaction(sqlite3* db, const std::string& path, Access access, bool readOnly,
+              std::string_view whyReadOnly)
+      : path_(path), db_(db), access_(access), readOnly_(readOnly) {
     if (readOnly_ && access == Access::kWrite) {
-      Fail("cannot be written: the file is read-only");
+      Fail("cannot be written: " + std::string(whyReadOnly));
       return;
     }
-    // IMMEDIATE takes the write lock up front, so a read that creates keys cannot
-    // deadlock against another copy upgrading its own lock.
-    if (!Execute(readOnly_ ? "BEGIN" : "BEGIN IMMEDIATE")) {
-      FailWithDatabaseError("cannot be opened");
+    int code = Execute(access == Access::kWrite ? "BEGIN IMMEDIATE" : "BEGIN");
+    if (code != SQLITE_OK) {
+      FailWithDatabaseError(access == Access::kWrite ? "cannot be written" : "cannot be read",
+                            code);
       return;
     }
     begun_ = true;
@@ -197,41 +363,42 @@ class Transaction {
     if (begun_) {
       Execute("ROLLBACK");
     }
-    ::sqlite3_close_v2(db_);
   }
   Transaction(const Transaction&) = delete;
   Transaction& operator=(const Transaction&) = delete;
 
   bool Ok() const { return ok_; }
-  bool ReadOnly() const { return readOnly_; }
-  // Empty when the file holds no tables yet and could not be given ours (read-only).
+  // Empty when the file holds no tables yet and could not be given ours.
   bool HasTables() const { return hasTables_; }
+  // The last failure was the primary result code SQLITE_READONLY.
+  bool FailedReadOnly() const { return failedReadOnly_; }
   sqlite3* Db() const { return db_; }
 
   bool Commit() {
     if (!ok_) {
       return false;
     }
-    if (!Execute("COMMIT")) {
-      FailWithDatabaseError("cannot be written");
+    int code = Execute("COMMIT");
+    if (code != SQLITE_OK) {
+      FailWithDatabaseError("cannot be written", code);
       return false;
     }
     begun_ = false;
     return true;
   }
 
-  void FailWithDatabaseError(std::string_view what) {
-    ReportDatabaseError(what);
+  // Another process holding the lock is no fault of the store: that failure
+  // is silent. Every other one is reported, once per path.
+  void FailWithDatabaseError(std::string_view what, int code) {
     ok_ = false;
-  }
-  void ReportDatabaseError(std::string_view what) {
-    ReportOnce(path_, std::string(what) + ": " + (db_ ? ::sqlite3_errmsg(db_) : "out of memory"));
+    failedReadOnly_ = PrimaryCode(code) == SQLITE_READONLY;
+    if (PrimaryCode(code) != SQLITE_BUSY && PrimaryCode(code) != SQLITE_LOCKED) {
+      ReportOnce(path_, std::string(what) + ": " + ::sqlite3_errmsg(db_));
+    }
   }
 
  private:
-  bool Execute(const char* sql) {
-    return ::sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
-  }
+  int Execute(const char* sql) { return ::sqlite3_exec(db_, sql, nullptr, nullptr, nullptr); }
 
   void Fail(std::string_view problem) {
     ok_ = false;
@@ -242,7 +409,7 @@ class Transaction {
   void CheckSchema() {
     Statement tables(db_, "SELECT name FROM sqlite_master WHERE type = 'table'");
     if (!tables.Ok()) {
-      FailWithDatabaseError("cannot be read");
+      FailWithDatabaseError("cannot be read", ::sqlite3_errcode(db_));
       return;
     }
     bool anyTable = false;
@@ -256,7 +423,7 @@ class Transaction {
       hasValue = hasValue || name == "value";
     }
     if (step != SQLITE_DONE) {
-      FailWithDatabaseError("cannot be read");
+      FailWithDatabaseError("cannot be read", step);
       return;
     }
     if (hasKey && hasValue) {
@@ -272,34 +439,60 @@ class Transaction {
     if (readOnly_) {
       return;
     }
-    if (!Execute(kCreateSchema)) {
-      FailWithDatabaseError("cannot be written");
+    int code = Execute(kCreateSchema);
+    if (code != SQLITE_OK) {
+      // A read goes on without tables: it finds nothing either way.
+      if (access_ == Access::kWrite) {
+        FailWithDatabaseError("cannot be written", code);
+      } else if (PrimaryCode(code) != SQLITE_BUSY) {
+        ReportOnce(path_, std::string("cannot be written: ") + ::sqlite3_errmsg(db_));
+      }
       return;
     }
     hasTables_ = true;
   }
 
   const std::string& path_;
-  sqlite3* db_ = nullptr;
+  sqlite3* db_;
+  Access access_;
+  bool readOnly_;
   bool ok_ = false;
   bool begun_ = false;
-  bool readOnly_ = false;
   bool hasTables_ = false;
+  bool failedReadOnly_ = false;
 };
 
-bool CreateKeys(Transaction& transaction, const std::vector<std::string>& keyPaths) {
-  Statement insert(transaction.Db(), "INSERT OR IGNORE INTO key (path) VALUES (?1)");
-  if (!insert.Ok()) {
+// Every key of the path and its ancestors exists.
+bool KeysExist(sqlite3* db, const std::vector<std::string>& keyPaths) {
+  Statement select(db, "SELECT 1 FROM key WHERE path = ?1");
+  if (!select.Ok()) {
     return false;
   }
   for (const std::string& keyPath : keyPaths) {
-    ::sqlite3_reset(insert.Get());
-    insert.BindText(1, keyPath);
-    if (insert.Step() != SQLITE_DONE) {
+    ::sqlite3_reset(select.Get());
+    select.BindText(1, keyPath);
+    if (select.Step() != SQLITE_ROW) {
       return false;
     }
   }
   return true;
+}
+
+// SQLITE_DONE when every key exists now, else the failing step's result.
+int CreateKeys(sqlite3* db, const std::vector<std::string>& keyPaths) {
+  Statement insert(db, "INSERT OR IGNORE INTO key (path) VALUES (?1)");
+  if (!insert.Ok()) {
+    return ::sqlite3_errcode(db);
+  }
+  for (const std::string& keyPath : keyPaths) {
+    ::sqlite3_reset(insert.Get());
+    insert.BindText(1, keyPath);
+    int step = insert.Step();
+    if (step != SQLITE_DONE) {
+      return step;
+    }
+  }
+  return SQLITE_DONE;
 }
 
 }  // namespace
@@ -328,7 +521,12 @@ std::string SettingsStore::DefaultDatabasePath(std::string_view registryKey) {
   return base + std::string(registryKey) + "/registry.sqlite";
 }
 
-SettingsStore::SettingsStore(std::string databasePath) : databasePath_(std::move(databasePath)) {}
+SettingsStore::SettingsStore(std::string databasePath)
+    : databasePath_(std::move(databasePath)), connection_(std::make_unique<Connection>()) {}
+
+SettingsStore::~SettingsStore() {
+  connection_->Close();
+}
 
 std::optional<std::string> SettingsStore::ReadString(std::string_view keyPath,
                                                      std::string_view name) {
@@ -379,30 +577,41 @@ std::optional<std::string> SettingsStore::ReadData(std::string_view keyPath,
   if (keyPaths.empty()) {
     return std::nullopt;
   }
-  Transaction transaction(databasePath_, Access::kRead);
+  Connection::Call call(*connection_, Access::kRead);
+  if (!connection_->Open(databasePath_)) {
+    return std::nullopt;
+  }
+  sqlite3* db = connection_->db;
+  Transaction transaction(db, databasePath_, Access::kRead, connection_->readOnly,
+                          connection_->whyReadOnly);
   if (!transaction.Ok() || !transaction.HasTables()) {
     return std::nullopt;
   }
-  // Reading opens the key the way a registry read would, creating it on the way.
-  // Where the keys cannot be written, the value stored is still worth reading.
-  bool keysCreated = !transaction.ReadOnly() && CreateKeys(transaction, keyPaths);
-  if (!transaction.ReadOnly() && !keysCreated) {
-    transaction.ReportDatabaseError("cannot be written");
-  }
-  Statement select(transaction.Db(), "SELECT data FROM value WHERE key = ?1 AND name = ?2");
-  select.BindText(1, keyPaths.back());
-  select.BindText(2, name);
-  int step = select.Step();
+  connection_->usable = true;
   std::optional<std::string> data;
-  if (step == SQLITE_ROW) {
-    data = select.ColumnBytes(0);
-  } else if (step != SQLITE_DONE) {
-    transaction.FailWithDatabaseError("cannot be read");
-    return std::nullopt;
+  {
+    Statement select(db, "SELECT data FROM value WHERE key = ?1 AND name = ?2");
+    select.BindText(1, keyPaths.back());
+    select.BindText(2, name);
+    int step = select.Step();
+    if (step == SQLITE_ROW) {
+      data = select.ColumnBytes(0);
+    } else if (step != SQLITE_DONE) {
+      transaction.FailWithDatabaseError("cannot be read", step);
+      return std::nullopt;
+    }
   }
-  if (keysCreated) {
-    transaction.Commit();
+  // Reading opens the key the way a registry read would, creating it on the
+  // way, but never waits for that: while another copy holds the lock the keys
+  // are left to a later call. The value read stands either way.
+  if (!connection_->readOnly && !KeysExist(db, keyPaths)) {
+    int created = CreateKeys(db, keyPaths);
+    if (created != SQLITE_DONE) {
+      transaction.FailWithDatabaseError("cannot be written", created);
+      return data;
+    }
   }
+  transaction.Commit();
   return data;
 }
 
@@ -412,23 +621,32 @@ bool SettingsStore::WriteData(std::string_view keyPath, std::string_view name, i
   if (keyPaths.empty()) {
     return false;
   }
-  Transaction transaction(databasePath_, Access::kWrite);
+  Connection::Call call(*connection_, Access::kWrite);
+  if (!connection_->Open(databasePath_)) {
+    return false;
+  }
+  sqlite3* db = connection_->db;
+  Transaction transaction(db, databasePath_, Access::kWrite, connection_->readOnly,
+                          connection_->whyReadOnly);
   if (!transaction.Ok()) {
     return false;
   }
-  if (!CreateKeys(transaction, keyPaths)) {
-    transaction.FailWithDatabaseError("cannot be written");
+  connection_->usable = true;
+  int created = CreateKeys(db, keyPaths);
+  if (created != SQLITE_DONE) {
+    transaction.FailWithDatabaseError("cannot be written", created);
     return false;
   }
-  Statement insert(transaction.Db(),
+  Statement insert(db,
                    "INSERT OR REPLACE INTO value (key, name, type, data) VALUES (?1, ?2, ?3, ?4)");
   insert.BindText(1, keyPaths.back());
   insert.BindText(2, name);
   ::sqlite3_bind_int(insert.Get(), 3, type);
   ::sqlite3_bind_blob(insert.Get(), 4, data.data(), static_cast<int>(data.size()),
                       SQLITE_TRANSIENT);
-  if (insert.Step() != SQLITE_DONE) {
-    transaction.FailWithDatabaseError("cannot be written");
+  int step = insert.Step();
+  if (step != SQLITE_DONE) {
+    transaction.FailWithDatabaseError("cannot be written", step);
     return false;
   }
   return transaction.Commit();

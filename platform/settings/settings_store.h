@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,12 +11,25 @@ namespace platform {
 // Per-user settings kept in one SQLite database as a tree of backslash-separated
 // key paths holding named string and 32-bit integer values.
 //
-// The store holds nothing in memory but the database path: every call opens the
-// database, runs one transaction and closes it again, so two running copies of the
-// program share the values and the last writer wins value by value. A database that
-// cannot be opened, is not a database, or belongs to something else is never
-// changed: reads give nullopt, writes return false, and one line on standard error
-// says so (once per path for the life of the process).
+// The store keeps one connection for its life, opened at the first call (and
+// again when the file has been replaced), and runs every call as one
+// transaction; two running copies of the program share the values and the last
+// writer wins value by value. The database is in WAL mode, so reads never wait
+// for a writer. A write that finds another process holding the write lock waits
+// at most about a second, and the writes that follow it within the same user
+// action (calls less than a quarter of a second apart) share that wait; then
+// they fail silently and nothing stored is lost. While the store is open SQLite
+// keeps two companion files beside the database (-wal and -shm); when it is
+// destroyed every value is checkpointed into the database file itself, so a copy
+// of that one file holds all the settings.
+//
+// A database that cannot be opened, is not a database, or belongs to something
+// else is never changed: reads give nullopt, writes return false, and one line on
+// standard error says so (once per path for the life of the process). A store
+// that can be read but not written (a read-only file or folder) gives its values
+// and refuses writes with that one line.
+//
+// Only the user-interface thread uses the store; it takes no locks of its own.
 class SettingsStore {
  public:
   // ${XDG_CONFIG_HOME:-$HOME/.config}/<registryKey>/registry.sqlite, where
@@ -23,6 +37,9 @@ class SettingsStore {
   static std::string DefaultDatabasePath(std::string_view registryKey);
 
   explicit SettingsStore(std::string databasePath);
+  ~SettingsStore();
+  SettingsStore(const SettingsStore&) = delete;
+  SettingsStore& operator=(const SettingsStore&) = delete;
 
   const std::string& DatabasePath() const { return databasePath_; }
 
@@ -40,10 +57,13 @@ class SettingsStore {
   bool WriteInt(std::string_view keyPath, std::string_view name, std::int32_t value);
 
  private:
+  struct Connection;
+
   std::optional<std::string> ReadData(std::string_view keyPath, std::string_view name);
   bool WriteData(std::string_view keyPath, std::string_view name, int type, std::string_view data);
 
   std::string databasePath_;
+  std::unique_ptr<Connection> connection_;
 };
 
 }  // namespace platform

@@ -76,6 +76,7 @@ TEST_F(ControlsTest, ListSelectionFollowsItsItem) {
   EXPECT_EQ(list.SetCurSel(7), LB_ERR);
   EXPECT_EQ(list.DeleteString(9), LB_ERR);
   EXPECT_EQ(list.GetText(9), "");
+  EXPECT_EQ(list.ItemText(-1), "");
 }
 
 TEST_F(ControlsTest, ProgramWritesSendNoNotifications) {

@@ -14,7 +14,7 @@ using framework::OrderedList;
 std::vector<std::string> Contents(const OrderedList& list) {
   std::vector<std::string> items;
   for (int i = 0; i < list.Count(); ++i)
-    items.push_back(list.At(i));
+    items.emplace_back(list.Text(i));
   return items;
 }
 
@@ -191,21 +191,10 @@ TEST(OrderedListTest, RunsOfSortedAddsWithSplitsAndErasesMatchTheSlowWay) {
     ASSERT_EQ(list.Text(i), reference[static_cast<std::size_t>(i)]);
 }
 
-TEST(OrderedListTest, CopiesFromAtOutliveLaterReads) {
-  OrderedList list;
-  for (int i = 0; i < 300; ++i)
-    list.Insert(-1, "item" + std::to_string(i) + std::string(static_cast<std::size_t>(i), 'x'));
-  std::vector<const std::string*> held;
-  for (std::size_t i = 0; i < OrderedList::kAtCopies; ++i)
-    held.push_back(&list.At(static_cast<int>(i * 4)));
-  for (std::size_t i = 0; i < held.size(); ++i)
-    EXPECT_EQ(*held[i], list.Text(static_cast<int>(i * 4)));
-}
-
 TEST(OrderedListTest, OutOfRangeAccessThrowsAndEraseIgnores) {
   OrderedList list;
   list.Insert(-1, "only");
-  EXPECT_THROW(list.At(1), std::out_of_range);
+  EXPECT_THROW(list.Text(1), std::out_of_range);
   list.Erase(5);
   EXPECT_EQ(list.Count(), 1);
   list.Clear();

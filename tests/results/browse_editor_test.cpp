@@ -17,14 +17,18 @@ using namespace browse_testing;
 
 class EditorTest : public ::testing::Test {
  protected:
-  EditorTest() : record(tools / "record"), editor(tools / "recorder") {
-    // One printf per start: its argument count in brackets, then each
-    // argument on a line of its own, appended in one write.
-    tools.Write("recorder", "#!/bin/sh\nprintf '[%s]\\n' \"$#\" > \"" + record + ".$$\"\n" +
-                                "printf '%s\\n' \"$@\" >> \"" + record + ".$$\"\n" + "cat \"" +
-                                record + ".$$\" >> \"" + record + "\"\nrm -f \"" + record +
-                                ".$$\"\n");
-    chmod(editor.c_str(), 0755);
+  EditorTest() : record(tools / "record"), editor(RecorderAt("recorder")) {}
+
+  // A recording editor at `relative` below the tools folder, so that it can
+  // be named like a real editor. One printf per start: its argument count in
+  // brackets, then each argument on a line of its own, appended in one write.
+  std::string RecorderAt(const std::string& relative) const {
+    std::string path = tools.Write(
+        relative, "#!/bin/sh\nprintf '[%s]\\n' \"$#\" > \"" + record + ".$$\"\n" +
+                      "printf '%s\\n' \"$@\" >> \"" + record + ".$$\"\n" + "cat \"" + record +
+                      ".$$\" >> \"" + record + "\"\nrm -f \"" + record + ".$$\"\n");
+    chmod(path.c_str(), 0755);
+    return path;
   }
 
   // The starts recorded so far, each its argument lines, once `count` have
@@ -139,7 +143,64 @@ TEST_F(EditorTest, PlainPathLinesAreWholePathsWhateverTheyBeginWith) {
     EXPECT_EQ(ButtonLine(dump, kExpand), "  button 4 \"&Contract\" disabled default");
     EXPECT_EQ(ButtonLine(dump, kNarrow), "  button 1011 \"&Narrow\" disabled");
     EXPECT_EQ(ButtonLine(dump, kWiden), "  button 1012 \"&Widen\" disabled");
-    EXPECT_EQ(WaitForStarts(1), (std::vector<std::vector<std::string>>{{relative}}));
+    EXPECT_EQ(WaitForStarts(1), (std::vector<std::vector<std::string>>{{"./" + relative}}));
+  }
+}
+
+// An editor known to take a line opens a content line's file at that line;
+// its file line, and every line for an editor not in the table, open the
+// file alone.
+TEST_F(EditorTest, ContentLinesOpenAnEditorThatTakesALineAtThatLine) {
+  std::string a = session.files.Write("a.txt", NumberedLines(9, {4}));
+  std::string vim = RecorderAt("named/vim");
+  std::string script = SearchScript(session.files.Path(), "*.txt", "needle") +
+                       "run\nselect 1005 0\nclick 4\nselect 1005 1\nclick 1012\ntype 1008 " + vim +
+                       "\n";
+  for (int index : {0, 1, 2, 3})
+    script += "select 1005 " + std::to_string(index) + "\ndump\nclick 3\ndump\n";
+  script += "type 1008 " + editor + "\nselect 1005 2\nclick 3\n";
+  ScriptRun run = session.Run(script);
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+
+  auto dumps = run.Dumps();
+  ASSERT_EQ(dumps.size(), 8u);
+  EXPECT_EQ(ListItems(dumps[0]),
+            (std::vector<std::string>{Q("- " + a), Q("     ; 3 line 3"),
+                                      Q("     . 4 line 4 needle"), Q("     : 5 line 5")}));
+  for (std::size_t i = 0; i < dumps.size(); i += 2)
+    EXPECT_EQ(Results(dumps[i + 1]), Results(dumps[i])) << "Edit File changed the dialog";
+  std::vector<std::vector<std::string>> expected = {{a}, {"+3", a}, {"+4", a}, {"+5", a}, {a}};
+  std::vector<std::vector<std::string>> starts = WaitForStarts(expected.size());
+  std::sort(starts.begin(), starts.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(starts, expected);
+}
+
+// Regression: the "./" that keeps a relative path from being read as an option
+// or a command belongs to the path alone, not to the line arguments; start
+// directories "-x" and "+!touch RAN;" reach every editor as "./" + path.
+TEST_F(EditorTest, RelativePathsGoWithDotSlashAndTheLineArgumentsAsThemselves) {
+  std::string vim = RecorderAt("named/vim");
+  std::string code = RecorderAt("named/code");
+  for (const std::string directory : {"-x", "+!touch RAN;"}) {
+    SCOPED_TRACE("'" + directory + "'");
+    std::string relative = "./" + directory + "/a.c";
+    session.files.Write(directory + "/a.c", "x\nneedle\n");
+    std::remove(record.c_str());
+    testing_support::ScriptOptions options;
+    options.workingDirectory = session.files.Path();
+    ScriptRun run = session.Run(SearchScript(directory, "*.c", "needle") +
+                                    "run\nselect 1005 0\nclick 4\nselect 1005 1\n" + "type 1008 " +
+                                    vim + "\nclick 3\n" + "type 1008 " + code + "\nclick 3\n" +
+                                    "type 1008 " + editor + "\nclick 3\nselect 1005 0\nclick 3\n",
+                                options);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::vector<std::vector<std::string>> expected = {
+        {"+2", relative}, {"-g", relative + ":2"}, {relative}, {relative}};
+    std::vector<std::vector<std::string>> starts = WaitForStarts(expected.size());
+    std::sort(starts.begin(), starts.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(starts, expected);
   }
 }
 

@@ -122,7 +122,8 @@ Window* ScriptBackend::TargetWindow() const {
 }
 
 void ScriptBackend::Refuse(std::string_view what) {
-  errors_ << "morvel: script: " << what << '\n';
+  // Refusals echo what the script said; its bytes reach the terminal escaped.
+  errors_ << "morvel: script: " << EscapeScriptText(what) << '\n';
   errors_.flush();
 }
 

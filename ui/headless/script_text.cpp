@@ -14,6 +14,38 @@ int HexValue(char c) {
   return -1;
 }
 
+void AppendEscaped(std::string& out, std::string_view text, bool escapeQuotes) {
+  static const char kHex[] = "0123456789abcdef";
+  for (char c : text) {
+    auto byte = static_cast<unsigned char>(c);
+    switch (c) {
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      default:
+        if (byte < 32 || byte > 126) {
+          out += "\\x";
+          out.push_back(kHex[byte >> 4]);
+          out.push_back(kHex[byte & 15]);
+        } else if (c == '"' && escapeQuotes) {
+          out += "\\\"";
+        } else {
+          out.push_back(c);
+        }
+        break;
+    }
+  }
+}
+
 }  // namespace
 
 std::string UnescapeScriptText(std::string_view text) {
@@ -59,40 +91,17 @@ std::string UnescapeScriptText(std::string_view text) {
   return bytes;
 }
 
+std::string EscapeScriptText(std::string_view text) {
+  std::string escaped;
+  AppendEscaped(escaped, text, false);
+  return escaped;
+}
+
 std::string QuoteDumpText(std::string_view text) {
-  static const char kHex[] = "0123456789abcdef";
   std::string quoted;
   quoted.reserve(text.size() + 2);
   quoted.push_back('"');
-  for (char c : text) {
-    auto byte = static_cast<unsigned char>(c);
-    switch (c) {
-      case '"':
-        quoted += "\\\"";
-        break;
-      case '\\':
-        quoted += "\\\\";
-        break;
-      case '\t':
-        quoted += "\\t";
-        break;
-      case '\n':
-        quoted += "\\n";
-        break;
-      case '\r':
-        quoted += "\\r";
-        break;
-      default:
-        if (byte < 32 || byte > 126) {
-          quoted += "\\x";
-          quoted.push_back(kHex[byte >> 4]);
-          quoted.push_back(kHex[byte & 15]);
-        } else {
-          quoted.push_back(c);
-        }
-        break;
-    }
-  }
+  AppendEscaped(quoted, text, true);
   quoted.push_back('"');
   return quoted;
 }

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "framework/file_chooser.h"
+#include "platform/process/process.h"
 #include "ui/terminal/screen.h"
 #include "ui/terminal/terminal_backend.h"
 #include "ui/terminal/window_view.h"
@@ -18,12 +19,41 @@ using keys::Key;
 using keys::MouseAction;
 using screen::Style;
 
+namespace {
+
+// The path in the first edit field that holds one: a program found on PATH,
+// or a path to anything.
+std::string PathInFields(const Window& window) {
+  for (const auto& control : window.Controls()) {
+    if (control->Kind() != framework::ControlKind::Edit || control->Text().empty())
+      continue;
+    if (std::optional<std::string> path = platform::ResolveProgram(control->Text()))
+      return *path;
+    if (control->Text().find('/') != std::string::npos)
+      return control->Text();
+  }
+  return {};
+}
+
+}  // namespace
+
 std::optional<std::string> TerminalBackend::RunOpenFileDialog(
     Window& window, const framework::OpenFileRequest& request) {
   auto view = ViewOf(window);
   if (!view)
     return {};
-  view->chooser = std::make_unique<FileChooser>(request);
+  // Without a file named by the program, the chooser starts where the path
+  // in the window it was opened from lies (the editor's folder).
+  framework::OpenFileRequest starting = request;
+  Window* opener = nullptr;
+  for (Window* shown : ShownWindows()) {
+    if (shown != &window && shown->Kind() == framework::WindowKind::Dialog &&
+        (!opener || shown->ShownSerial() > opener->ShownSerial()))
+      opener = shown;
+  }
+  if (starting.initialFileName.empty() && opener)
+    starting.initialFileName = PathInFields(*opener);
+  view->chooser = std::make_unique<FileChooser>(starting);
   if (!request.title.empty())
     window.SetCaption(request.title);
   choosers_.push_back(&window);

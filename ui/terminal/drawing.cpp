@@ -21,6 +21,8 @@ using screen::Style;
 
 namespace {
 
+constexpr char kBusyNote[] = "Working...";
+
 // The columns a control may use to its right: up to the next control drawn
 // on one of its rows, or the window's inner edge.
 int Room(const Window& window, const WindowView& view, std::size_t index) {
@@ -31,7 +33,7 @@ int Room(const Window& window, const WindowView& view, std::size_t index) {
     const CellRect& other = view.shape.controls[j];
     if (j == index || !Drawn(*controls[j]) || controls[j]->Kind() == ControlKind::GroupBox)
       continue;
-    // Statics on one row flow one after the other instead (see staticEnds).
+    // Statics on one row flow one after the other instead (see Place).
     if (controls[index]->Kind() == ControlKind::Static &&
         controls[j]->Kind() == ControlKind::Static)
       continue;
@@ -42,6 +44,78 @@ int Room(const Window& window, const WindowView& view, std::size_t index) {
   return std::max(own.width, limit - own.col);
 }
 
+// The order controls are drawn in: captions that can be pressed first, so
+// that where a small window has no room for all, labels and fields give way.
+int DrawingPass(framework::ControlKind kind) {
+  switch (kind) {
+    case ControlKind::GroupBox:
+      return 0;
+    case ControlKind::PushButton:
+    case ControlKind::CheckBox:
+      return 1;
+    case ControlKind::Static:
+      return 2;
+    case ControlKind::Edit:
+    case ControlKind::ComboBox:
+      return 3;
+    case ControlKind::ListBox:
+      return 4;
+  }
+  return 4;
+}
+constexpr int kDrawingPasses = 5;
+
+// Whether [start, end) on the row keeps one blank from everything drawn there.
+bool IsFree(const WindowView& view, int row, int start, int end) {
+  auto found = view.taken.find(row);
+  if (found == view.taken.end())
+    return true;
+  for (const auto& [from, to] : found->second) {
+    if (start <= to && from <= end)
+      return false;
+  }
+  return true;
+}
+
+// Where a caption `width` wide goes on the row: at `preferred`, else moved
+// left to end at the inner edge, else just left of what is in the way, else
+// just right of it; -1 when it fits nowhere whole. The span is taken.
+int Place(WindowView& view, int row, int preferred, int width, int innerLeft, int innerRight) {
+  std::vector<int> starts = {preferred, std::min(preferred, innerRight - width)};
+  if (auto found = view.taken.find(row); found != view.taken.end()) {
+    std::vector<std::pair<int, int>> spans = found->second;
+    std::sort(spans.begin(), spans.end());
+    for (auto it = spans.rbegin(); it != spans.rend(); ++it) {
+      if (it->first <= preferred + width)
+        starts.push_back(std::min(preferred, it->first - 1 - width));
+    }
+    for (const auto& span : spans) {
+      if (span.second >= preferred)
+        starts.push_back(span.second + 1);
+    }
+  }
+  for (int start : starts) {
+    if (start >= innerLeft && start + width <= innerRight &&
+        IsFree(view, row, start, start + width)) {
+      view.taken[row].push_back({start, start + width});
+      return start;
+    }
+  }
+  return -1;
+}
+
+// The end of the free room on the row from `start` up to `limit`.
+int FreeUpTo(const WindowView& view, int row, int start, int limit) {
+  auto found = view.taken.find(row);
+  if (found == view.taken.end())
+    return limit;
+  for (const auto& [from, to] : found->second) {
+    if (to >= start && from <= limit)
+      limit = std::min(limit, from <= start ? start : from - 1);
+  }
+  return limit;
+}
+
 }  // namespace
 
 void TerminalBackend::LayOut() {
@@ -50,9 +124,15 @@ void TerminalBackend::LayOut() {
   // share the screen among themselves.
   std::vector<Window*> dialogs;
   std::vector<CellSize> sizes;
-  for (Window* window : ShownWindows()) {
+  std::vector<Window*> shown = ShownWindows();
+  // A dialog alone on a wide screen may widen; several share it as they are.
+  bool alone = std::count_if(shown.begin(), shown.end(), [](const Window* window) {
+                 return window->Kind() == WindowKind::Dialog;
+               }) == 1;
+  for (Window* window : shown) {
     auto view = ViewOf(*window);
-    view->shape = ShapeWindow(window->Template(), size);
+    view->shape =
+        ShapeWindow(window->Template(), size, alone && window->Kind() == WindowKind::Dialog);
     CellSize shapeSize{view->shape.height, view->shape.width};
     if (window->Kind() == WindowKind::Dialog) {
       dialogs.push_back(window);
@@ -73,6 +153,12 @@ void TerminalBackend::Redraw() {
   std::vector<Window*> shown = ShownWindows();
   if (active_ && !active_->IsVisible())
     Activate(LatestShown());
+  if (busy_ && shown.empty()) {
+    CellSize size = screen::Size();
+    int width = static_cast<int>(sizeof(kBusyNote) - 1);
+    screen::Text(size.rows / 2, std::max(0, (size.cols - width) / 2), size.cols, kBusyNote,
+                 Style::Normal);
+  }
   for (Window* window : shown) {
     if (window != active_)
       DrawWindow(*window, *ViewOf(*window));
@@ -120,11 +206,23 @@ void TerminalBackend::DrawWindow(Window& window, WindowView& view) {
     DrawChooser(window, view);
     return;
   }
-  view.staticEnds.clear();
-  for (std::size_t i = 0; i < window.Controls().size(); ++i) {
+  view.taken.clear();
+  for (std::size_t i = 0; i < window.Controls().size(); ++i)
     view.controls[i].hit = {};
-    if (Drawn(*window.Controls()[i]))
-      DrawControl(window, view, i);
+  // Within a pass the rightmost go first: where a row is short of room, the
+  // ones to their left move left to make way.
+  std::vector<std::size_t> order(window.Controls().size());
+  for (std::size_t i = 0; i < order.size(); ++i)
+    order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return view.shape.controls[a].col > view.shape.controls[b].col;
+  });
+  for (int pass = 0; pass < kDrawingPasses; ++pass) {
+    for (std::size_t i : order) {
+      const Control& control = *window.Controls()[i];
+      if (Drawn(control) && DrawingPass(control.Kind()) == pass)
+        DrawControl(window, view, i);
+    }
   }
 }
 
@@ -134,6 +232,7 @@ void TerminalBackend::DrawControl(Window& window, WindowView& view, std::size_t 
   const CellRect& rect = view.shape.controls[index];
   const int row = view.frame.row + 1 + rect.row;
   const int col = view.frame.col + 1 + rect.col;
+  const int innerLeft = view.frame.col + 1;
   const int innerRight = view.frame.Right() - 1;
   const int room = std::min(Room(window, view, index), innerRight - col);
   if (room <= 0 || row >= view.frame.Bottom() - 1)
@@ -143,37 +242,43 @@ void TerminalBackend::DrawControl(Window& window, WindowView& view, std::size_t 
 
   switch (control.Kind()) {
     case ControlKind::PushButton: {
+      // Drawn whole or not at all: without its inner blanks if need be.
       Mnemonic caption = ParseMnemonic(control.Text());
       int textWidth = CellsWidth(ToCells(caption.text));
       bool roomy = textWidth + 4 <= std::max(rect.width, room);
-      std::string open = control.IsDefaultButton() ? "<" : "[";
-      std::string close = control.IsDefaultButton() ? ">" : "]";
-      if (roomy) {
-        open += " ";
-        close = " " + close;
+      for (bool padded : {roomy, false}) {
+        std::string open = control.IsDefaultButton() ? "<" : "[";
+        std::string close = control.IsDefaultButton() ? ">" : "]";
+        if (padded) {
+          open += " ";
+          close = " " + close;
+        }
+        int face = textWidth + static_cast<int>(open.size() + close.size());
+        int wanted = face <= rect.width ? col + (rect.width - face) / 2 : col;
+        int start = Place(view, row, wanted, face, innerLeft, innerRight);
+        if (start < 0)
+          continue;
+        Style style = !enabled ? Style::Disabled : focused ? Style::Focused : Style::Normal;
+        screen::Text(row, start, static_cast<int>(open.size()), open, style);
+        int textCol = start + static_cast<int>(open.size());
+        screen::Caption(row, textCol, textWidth, caption, style);
+        screen::Text(row, textCol + textWidth, static_cast<int>(close.size()), close, style);
+        cv.hit = {row, start, 1, face};
+        break;
       }
-      int face = textWidth + static_cast<int>(open.size() + close.size());
-      int start = face <= rect.width ? col + (rect.width - face) / 2 : col;
-      int width = std::min(face, innerRight - start);
-      Style style = !enabled ? Style::Disabled : focused ? Style::Focused : Style::Normal;
-      screen::Text(row, start, width, open, style);
-      int textCol = start + static_cast<int>(open.size());
-      screen::Caption(row, textCol, std::max(0, start + width - textCol), caption, style);
-      if (start + width - static_cast<int>(close.size()) >= textCol)
-        screen::Text(row, start + face - static_cast<int>(close.size()),
-                     std::max(0, start + width - (start + face - static_cast<int>(close.size()))),
-                     close, style);
-      cv.hit = {row, start, 1, width};
       break;
     }
     case ControlKind::CheckBox: {
       Style style = !enabled ? Style::Disabled : Style::Normal;
-      screen::Text(row, col, room, control.GetCheck() ? "[x] " : "[ ] ", style);
       Mnemonic caption = ParseMnemonic(control.Text());
       int textWidth = CellsWidth(ToCells(caption.text));
-      screen::Caption(row, col + 4, std::max(0, room - 4), caption,
+      int start = Place(view, row, col, 4 + textWidth, innerLeft, innerRight);
+      if (start < 0)
+        break;
+      screen::Text(row, start, 4, control.GetCheck() ? "[x] " : "[ ] ", style);
+      screen::Caption(row, start + 4, textWidth, caption,
                       focused && enabled ? Style::Focused : style);
-      cv.hit = {row, col, 1, std::min(room, 4 + textWidth)};
+      cv.hit = {row, start, 1, 4 + textWidth};
       break;
     }
     case ControlKind::Edit:
@@ -181,15 +286,18 @@ void TerminalBackend::DrawControl(Window& window, WindowView& view, std::size_t 
       // A field reads "[text   ]", a combo box's adds its button: "[text   ][v]".
       bool combo = control.Kind() == ControlKind::ComboBox;
       int total = combo ? rect.width : std::max(rect.width, room - 1);
-      total = std::min(total, innerRight - col);
+      // Clipped to the room left free by the captions on its row.
+      total = std::min(total, FreeUpTo(view, row, col, innerRight) - col);
       int fieldWidth = total - 2 - (combo ? kComboButtonWidth : 0);
       if (fieldWidth <= 0)
         return;
+      view.taken[row].push_back({col, col + total});
       const std::string& text = control.Text();
       if (cv.seenText != text) {
         // The program changed the text: the cursor goes to its end.
         cv.seenText = text;
         cv.cursor = text.size();
+        cv.allSelected = false;
       }
       cv.cursor = OnBoundary(text, cv.cursor);
       int cursorColumn = ColumnOf(text, cv.cursor);
@@ -201,7 +309,8 @@ void TerminalBackend::DrawControl(Window& window, WindowView& view, std::size_t 
       Style edges = !enabled ? Style::Disabled : focused ? Style::ActiveFrame : Style::Normal;
       screen::Text(row, col, 1, "[", edges);
       screen::Fill(row, col + 1, fieldWidth, style);
-      screen::Cells(row, col + 1, fieldWidth, ToCells(text), style, cv.scroll);
+      screen::Cells(row, col + 1, fieldWidth, ToCells(text),
+                    focused && cv.allSelected ? Style::Selection : style, cv.scroll);
       screen::Text(row, col + 1 + fieldWidth, 1, "]", edges);
       if (combo)
         screen::Text(row, col + 2 + fieldWidth, kComboButtonWidth, "[v]", edges);
@@ -229,7 +338,7 @@ void TerminalBackend::DrawControl(Window& window, WindowView& view, std::size_t 
         cv.seenSelection = selection;
       }
       cv.top = ClampTop(cv.top, count, cv.rows);
-      Tabs tabs = control.HasStyle(framework::kStyleUseTabStops) ? Tabs::Expand : Tabs::Escape;
+      bool tabStops = control.HasStyle(framework::kStyleUseTabStops);
       cv.moreToTheRight = false;
       for (int r = 0; r < inner.height; ++r) {
         int item = cv.top + r;
@@ -240,7 +349,11 @@ void TerminalBackend::DrawControl(Window& window, WindowView& view, std::size_t 
           style = focused ? Style::Selection : Style::InactiveSelection;
         if (!enabled)
           style = Style::Disabled;
-        std::vector<Cell> cells = ToCells(list.GetText(item), tabs, cv.column + inner.width + 1);
+        const std::string& line = list.GetText(item);
+        // Tab stops are for text that is indented in the list (lines from
+        // files); in a line that starts at the edge (a name) a TAB shows as ^I.
+        Tabs tabs = tabStops && !line.empty() && line.front() == ' ' ? Tabs::Expand : Tabs::Escape;
+        std::vector<Cell> cells = ToCells(line, tabs, cv.column + inner.width + 1);
         if (CellsWidth(cells) > cv.column + inner.width)
           cv.moreToTheRight = true;
         screen::Fill(inner.row + r, inner.col, inner.width, style);
@@ -265,15 +378,13 @@ void TerminalBackend::DrawControl(Window& window, WindowView& view, std::size_t 
         std::size_t end = text.find('\n', start);
         if (end == std::string::npos)
           end = text.size();
-        int& taken = view.staticEnds[row + line];
-        int from = std::max(col, taken > col ? taken + 1 : col);
-        int width = std::min(room - (from - col), innerRight - from);
-        if (width > 0) {
-          int drawn = screen::Text(row + line, from, width,
-                                   std::string_view(text).substr(start, end - start),
-                                   enabled ? Style::Normal : Style::Disabled);
-          taken = std::max(taken, from + drawn);
-        }
+        // A label is drawn whole or not at all; one on the same row as another
+        // flows after it.
+        std::string_view part = std::string_view(text).substr(start, end - start);
+        int width = CellsWidth(ToCells(part));
+        int from = width > 0 ? Place(view, row + line, col, width, innerLeft, innerRight) : -1;
+        if (from >= 0)
+          screen::Text(row + line, from, width, part, enabled ? Style::Normal : Style::Disabled);
         start = end + 1;
       }
       break;

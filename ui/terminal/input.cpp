@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "framework/user_input.h"
+#include "platform/text/ascii_case.h"
 #include "platform/text/utf8.h"
 #include "ui/terminal/display_text.h"
 #include "ui/terminal/screen.h"
@@ -26,6 +27,21 @@ using keys::MouseAction;
 namespace {
 
 constexpr int kSideStepColumns = 4;
+
+// The first line after `selection`, wrapping round, that starts with the
+// character, ignoring ASCII case; -1 when none does.
+int NextLineStartingWith(const ListBox& list, int selection, char32_t ch) {
+  std::string typed;
+  platform::AppendUtf8(typed, ch);
+  int count = list.GetCount();
+  int from = selection < 0 ? count - 1 : selection;
+  for (int step = 1; step <= count; ++step) {
+    int index = (from + step) % count;
+    if (platform::StartsWithIgnoringAsciiCase(list.GetText(index), typed))
+      return index;
+  }
+  return -1;
+}
 
 }  // namespace
 
@@ -99,7 +115,10 @@ unsigned TerminalBackend::MoveFocus(Window& window, WindowView& view, bool forwa
     Control& candidate = *controls[static_cast<std::size_t>(index)];
     if (candidate.HasStyle(framework::kStyleTabStop) && candidate.IsInteractive()) {
       view.dropDown = -1;
-      view.controls[static_cast<std::size_t>(index)].cursor = candidate.Text().size();
+      ControlView& cv = view.controls[static_cast<std::size_t>(index)];
+      cv.cursor = candidate.Text().size();
+      // As on the desktop, a field tabbed into has its text selected.
+      cv.allSelected = TakesText(candidate) && !candidate.Text().empty();
       window.SetFocus(&candidate);
       return kHandled | kRedraw;
     }
@@ -159,6 +178,9 @@ unsigned TerminalBackend::HandleTextKey(Control& control, WindowView& view,
   std::size_t cursor = OnBoundary(text, cv.cursor);
   std::string edited = text;
   std::size_t editedCursor = cursor;
+  // Whatever the key, the selection of the whole text ends with it.
+  const bool replacing = cv.allSelected && !text.empty();
+  cv.allSelected = false;
 
   auto* combo = dynamic_cast<ComboBox*>(&control);
   switch (event.key) {
@@ -168,26 +190,42 @@ unsigned TerminalBackend::HandleTextKey(Control& control, WindowView& view,
       {
         std::string typed;
         platform::AppendUtf8(typed, event.ch);
+        if (replacing) {
+          edited.clear();
+          cursor = 0;
+        }
         edited.insert(cursor, typed);
         editedCursor = cursor + typed.size();
       }
       break;
-    case Key::Backspace:
-      if (cursor == 0)
-        return kHandled;
-      editedCursor = PreviousBoundary(text, cursor);
-      edited.erase(editedCursor, cursor - editedCursor);
+    case Key::ClearField:
+      if (text.empty())
+        return kHandled | kRedraw;
+      edited.clear();
+      editedCursor = 0;
       break;
+    case Key::Backspace:
     case Key::Delete:
-      if (cursor >= text.size())
-        return kHandled;
-      edited.erase(cursor, NextBoundary(text, cursor) - cursor);
+      if (replacing) {
+        edited.clear();
+        editedCursor = 0;
+      } else if (event.key == Key::Backspace) {
+        if (cursor == 0)
+          return kHandled;
+        editedCursor = PreviousBoundary(text, cursor);
+        edited.erase(editedCursor, cursor - editedCursor);
+      } else {
+        if (cursor >= text.size())
+          return kHandled;
+        edited.erase(cursor, NextBoundary(text, cursor) - cursor);
+      }
       break;
     case Key::Left:
-      cv.cursor = PreviousBoundary(text, cursor);
+      // A selection collapses to its start, or its end for Right.
+      cv.cursor = replacing ? 0 : PreviousBoundary(text, cursor);
       return kHandled | kRedraw;
     case Key::Right:
-      cv.cursor = NextBoundary(text, cursor);
+      cv.cursor = replacing ? text.size() : NextBoundary(text, cursor);
       return kHandled | kRedraw;
     case Key::Home:
       cv.cursor = 0;
@@ -257,6 +295,13 @@ unsigned TerminalBackend::HandleListKey(ListBox& list, WindowView& view, const I
       if (cv.moreToTheRight)
         cv.column += kSideStepColumns;
       return kHandled | kRedraw;
+    case Key::Char:
+      // As in a list box: a character moves to the next line starting with
+      // it, and never reaches a button (Alt+letter does).
+      target = NextLineStartingWith(list, selection, event.ch);
+      if (target < 0)
+        return kHandled;
+      break;
     default:
       return kIgnored;
   }
@@ -439,6 +484,7 @@ unsigned TerminalBackend::HandleControlMouse(Window& window, WindowView& view, s
         view.dropHighlight = std::max(0, combo.GetCurSel());
         return kHandled | kRedraw;
       }
+      cv.allSelected = false;
       cv.cursor = OffsetAtColumn(control.Text(), cv.scroll + std::max(0, event.col - cv.textCol));
       return kHandled | kRedraw;
     }

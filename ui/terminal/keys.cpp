@@ -1,6 +1,8 @@
 #include "ui/terminal/keys.h"
 
 #include <curses.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include <chrono>
 
@@ -10,6 +12,7 @@ namespace {
 
 constexpr wint_t kEscape = 27;
 constexpr wint_t kCtrlL = 12;
+constexpr wint_t kCtrlU = 21;
 constexpr wint_t kCtrlW = 23;
 constexpr wint_t kCtrlH = 8;
 constexpr wint_t kDelete = 127;
@@ -17,6 +20,26 @@ constexpr wint_t kDelete = 127;
 std::int64_t MonotonicMs() {
   using namespace std::chrono;
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Reads that failed before their time was up, one after the other: a
+// terminal that only fails is gone even where poll reports no hang-up.
+constexpr int kFailuresMeaningGone = 50;
+int earlyFailures = 0;
+
+bool HungUp() {
+  pollfd terminal = {STDIN_FILENO, POLLIN, 0};
+  return ::poll(&terminal, 1, 0) > 0 && (terminal.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
+// Why a read came back with nothing: the time ran out, or the terminal is gone.
+InputEvent NothingRead(std::int64_t startMs, int timeoutMs) {
+  InputEvent event;
+  bool early = timeoutMs < 0 || MonotonicMs() - startMs < timeoutMs;
+  earlyFailures = early ? earlyFailures + 1 : 0;
+  if (HungUp() || earlyFailures >= kFailuresMeaningGone)
+    event.key = Key::Gone;
+  return event;
 }
 
 struct LastPress {
@@ -139,6 +162,9 @@ InputEvent FromCharacter(wint_t ch) {
     case kCtrlL:
       event.key = Key::Redraw;
       break;
+    case kCtrlU:
+      event.key = Key::ClearField;
+      break;
     default:
       if (ch >= 0x20) {
         event.key = Key::Char;
@@ -153,10 +179,12 @@ InputEvent FromCharacter(wint_t ch) {
 
 InputEvent Read(int timeoutMs) {
   timeout(timeoutMs < 0 ? -1 : timeoutMs);
+  std::int64_t startMs = MonotonicMs();
   wint_t ch = 0;
   int kind = get_wch(&ch);
   if (kind == ERR)
-    return {};
+    return NothingRead(startMs, timeoutMs);
+  earlyFailures = 0;
   if (kind == KEY_CODE_YES)
     return FromFunctionKey(ch);
   if (ch != kEscape)

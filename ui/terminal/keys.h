@@ -26,8 +26,10 @@ enum class Key {
   OpenList,    // F4 or Alt+Down: open a combo box's list
   NextWindow,  // F6 or Ctrl+W: make the next shown window active
   Redraw,      // Ctrl+L
+  ClearField,  // Ctrl+U
   Resize,
   Mouse,
+  Gone,  // the terminal went away: reading it ends or fails for good
 };
 
 enum class MouseAction { Press, DoublePress, WheelUp, WheelDown };

@@ -18,6 +18,10 @@ constexpr int kFrame = 2;
 constexpr int kLineUnits = 14;
 constexpr int kComboFieldUnits = 12;
 constexpr int kMinimumListRows = 3;
+// A wide screen widens a window, up to twice its width, while the screen has
+// this much room for each column the window takes.
+constexpr double kMostGrowth = 2.0;
+constexpr double kRoomPerGrowth = 1.6;
 
 int Round(double value) {
   return static_cast<int>(std::floor(value + 0.5));
@@ -41,14 +45,16 @@ int LineUnits(const ControlTemplate& control) {
 
 }  // namespace
 
-WindowShape ShapeWindow(const DialogTemplate& dialogTemplate, CellSize screen) {
+WindowShape ShapeWindow(const DialogTemplate& dialogTemplate, CellSize screen, bool widen) {
   const int naturalCols = (dialogTemplate.width + kUnitsPerColumn - 1) / kUnitsPerColumn;
   const int naturalRows = (dialogTemplate.height + kUnitsPerRow - 1) / kUnitsPerRow;
   const int roomCols = std::max(1, screen.cols - kFrame);
   const int roomRows = std::max(1, screen.rows - kFrame);
-  const double sx = naturalCols > roomCols ? double(roomCols) / naturalCols : 1.0;
-  const double sy = naturalRows > roomRows ? double(roomRows) / naturalRows : 1.0;
   const bool grows = Grows(dialogTemplate);
+  double sx = naturalCols > roomCols ? double(roomCols) / naturalCols : 1.0;
+  if ((widen || grows) && naturalCols < roomCols)
+    sx = std::clamp(roomCols / (naturalCols * kRoomPerGrowth), 1.0, kMostGrowth);
+  const double sy = naturalRows > roomRows ? double(roomRows) / naturalRows : 1.0;
 
   WindowShape shape;
   int clientCols = grows ? roomCols : std::min(roomCols, Round(naturalCols * sx));
@@ -67,7 +73,9 @@ WindowShape ShapeWindow(const DialogTemplate& dialogTemplate, CellSize screen) {
       cells.row = row(r.y);
       cells.height = std::max(kMinimumListRows, row(r.y + r.height) - cells.row);
       if (grows && control.kind == ControlKind::ListBox) {
-        int rightMargin = col(dialogTemplate.width - r.x - r.width);
+        // The margin keeps its natural size when the window widens.
+        int rightMargin =
+            Round((dialogTemplate.width - r.x - r.width) * std::min(sx, 1.0) / kUnitsPerColumn);
         int bottomMargin = row(dialogTemplate.height - r.y - r.height);
         cells.width = std::max(cells.width, clientCols - rightMargin - cells.col);
         cells.height = std::max(cells.height,

@@ -38,8 +38,11 @@ struct WindowShape {
 
 // Lays a template out at 4 by 8 dialog units per cell, scaled down where it
 // does not fit `screen`. A window with a list box fills the whole screen and
-// the list box takes the extra room, so it shows as many lines as fit.
-WindowShape ShapeWindow(const framework::DialogTemplate& dialogTemplate, CellSize screen);
+// the list box takes the extra room, so it shows as many lines as fit; on a
+// wide screen its other controls spread out with it, and so do those of a
+// window asked to `widen`, whose fields then grow.
+WindowShape ShapeWindow(const framework::DialogTemplate& dialogTemplate, CellSize screen,
+                        bool widen = false);
 
 // Where the windows of these sizes go, in order: side by side when they fit,
 // else one above the other, else spread from the top left corner to the

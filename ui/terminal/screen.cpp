@@ -2,6 +2,7 @@
 
 #include <curses.h>
 #include <signal.h>
+#include <term.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -26,9 +27,16 @@ volatile sig_atomic_t takenOver = 0;
 SCREEN* theScreen = nullptr;
 bool colours = false;
 
-constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
-                            SIGBUS, SIGFPE,  SIGILL, SIGABRT, SIGPIPE};
-struct sigaction previousActions[sizeof(kSignals) / sizeof(kSignals[0])];
+// Signals whose default action ends the process. The faults keep the action
+// found at start when re-raised (a sanitizer's report); the others end the
+// process with the default action. The real-time signals are added at run time.
+constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
+constexpr int kEndingSignals[] = {SIGHUP,    SIGINT,  SIGQUIT, SIGTERM,   SIGPIPE,
+                                  SIGALRM,   SIGUSR1, SIGUSR2, SIGXCPU,   SIGXFSZ,
+                                  SIGVTALRM, SIGPROF, SIGIO,   SIGSTKFLT, SIGPWR};
+// By signal number: whether ours is installed, and what was there before.
+struct sigaction previousActions[NSIG];
+volatile sig_atomic_t installedFor[NSIG] = {};
 bool handlersInstalled = false;
 
 // Mouse reporting modes a terminal with a mouse may have been put in.
@@ -45,19 +53,50 @@ void WriteAll(const char* bytes, std::size_t length) {
   }
 }
 
-// Only async-signal-safe calls: write, tcsetattr, sigaction, raise.
-void OnFatalSignal(int signalNumber) {
+bool IsFault(int signalNumber) {
+  for (int fault : kFaultSignals) {
+    if (fault == signalNumber)
+      return true;
+  }
+  return false;
+}
+
+// Only async-signal-safe calls: write, tcsetattr, sigaction, raise. The signal
+// stays blocked until the handler returns, so the raise takes effect then,
+// with the action put back here.
+void OnEndingSignal(int signalNumber) {
   if (takenOver) {
     takenOver = 0;
     WriteAll(restore.sequence, restore.length);
     if (restore.haveModes)
       ::tcsetattr(STDIN_FILENO, TCSANOW, &restore.modes);
   }
-  for (std::size_t i = 0; i < sizeof(kSignals) / sizeof(kSignals[0]); ++i) {
-    if (kSignals[i] == signalNumber)
-      ::sigaction(signalNumber, &previousActions[i], nullptr);
+  if (signalNumber <= 0 || signalNumber >= NSIG)
+    return;
+  if (IsFault(signalNumber)) {
+    ::sigaction(signalNumber, &previousActions[signalNumber], nullptr);
+  } else {
+    struct sigaction byDefault = {};
+    byDefault.sa_handler = SIG_DFL;
+    sigemptyset(&byDefault.sa_mask);
+    ::sigaction(signalNumber, &byDefault, nullptr);
   }
   ::raise(signalNumber);
+}
+
+void Install(int signalNumber, const struct sigaction& action) {
+  if (signalNumber <= 0 || signalNumber >= NSIG || installedFor[signalNumber])
+    return;
+  if (::sigaction(signalNumber, nullptr, &previousActions[signalNumber]) != 0)
+    return;
+  // A signal the caller chose to ignore (nohup) stays ignored; another
+  // handler found for a signal that is not a fault is left alone.
+  if (previousActions[signalNumber].sa_handler == SIG_IGN)
+    return;
+  if (!IsFault(signalNumber) && previousActions[signalNumber].sa_handler != SIG_DFL)
+    return;
+  installedFor[signalNumber] = 1;
+  ::sigaction(signalNumber, &action, nullptr);
 }
 
 void InstallHandlers() {
@@ -65,15 +104,14 @@ void InstallHandlers() {
     return;
   handlersInstalled = true;
   struct sigaction action = {};
-  action.sa_handler = OnFatalSignal;
+  action.sa_handler = OnEndingSignal;
   sigemptyset(&action.sa_mask);
-  for (std::size_t i = 0; i < sizeof(kSignals) / sizeof(kSignals[0]); ++i) {
-    ::sigaction(kSignals[i], nullptr, &previousActions[i]);
-    // A signal the caller chose to ignore (nohup) stays ignored.
-    if (previousActions[i].sa_handler == SIG_IGN)
-      continue;
-    ::sigaction(kSignals[i], &action, nullptr);
-  }
+  for (int signalNumber : kFaultSignals)
+    Install(signalNumber, action);
+  for (int signalNumber : kEndingSignals)
+    Install(signalNumber, action);
+  for (int signalNumber = SIGRTMIN; signalNumber <= SIGRTMAX; ++signalNumber)
+    Install(signalNumber, action);
 }
 
 void AppendCapability(const char* name) {
@@ -165,6 +203,20 @@ bool Open(std::string& whyNot) {
   const char* type = std::getenv("TERM");
   if (type == nullptr || *type == '\0') {
     whyNot = "TERM is not set, so the terminal's type is unknown";
+    return false;
+  }
+  // A terminal that cannot move the cursor would show a garbled screen.
+  int found = 0;
+  if (setupterm(type, STDOUT_FILENO, &found) != OK || found != 1) {
+    whyNot = "the terminal type \"" + std::string(type) + "\" is unknown";
+    return false;
+  }
+  char* moveCursor = tigetstr("cup");
+  bool addressable = moveCursor != nullptr && moveCursor != reinterpret_cast<char*>(-1);
+  del_curterm(cur_term);
+  if (!addressable) {
+    whyNot = "a terminal of type \"" + std::string(type) +
+             "\" cannot move the cursor; set TERM to the type of your terminal";
     return false;
   }
   // Handlers first: curses then sees them and installs none of its own for

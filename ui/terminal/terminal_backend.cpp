@@ -4,8 +4,10 @@
 #include <chrono>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 
 #include "framework/timers.h"
+#include "framework/user_input.h"
 #include "ui/terminal/display_text.h"
 #include "ui/terminal/screen.h"
 #include "ui/terminal/window_view.h"
@@ -21,6 +23,7 @@ using keys::Key;
 namespace {
 
 constexpr int kLongestWaitMs = 1000;
+constexpr int kMostClosesWhileGone = 1000;
 
 }  // namespace
 
@@ -127,6 +130,14 @@ std::int64_t TerminalBackend::NowMs() {
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
+void TerminalBackend::SetBusy(bool busy) {
+  busy_ = busy;
+  needsRedraw_ = true;
+  // No loop runs while the program is busy, so the note is drawn now.
+  if (busy && !terminalGone_ && ShownWindows().empty())
+    Redraw();
+}
+
 void TerminalBackend::SuspendForProgram() {
   screen::Suspend();
 }
@@ -183,11 +194,34 @@ int TerminalBackend::WaitMs() {
   return static_cast<int>(std::clamp<std::int64_t>(*due - NowMs(), 0, kLongestWaitMs));
 }
 
+void TerminalBackend::CloseForGoneTerminal() {
+  // A window that will not close must not keep a process with no terminal alive.
+  if (++closesWhileGone_ > kMostClosesWhileGone) {
+    screen::Close();
+    std::_Exit(1);
+  }
+  if (!choosers_.empty()) {
+    if (auto view = ViewOf(*choosers_.back()))
+      EndChooser(*view, std::nullopt);
+    return;
+  }
+  if (Window* window = LatestShown())
+    framework::user::RequestClose(*window);
+}
+
 void TerminalBackend::RunModalLoop(Window& /*window*/, const std::function<bool()>& finished) {
   while (!finished()) {
+    if (terminalGone_) {
+      CloseForGoneTerminal();
+      continue;
+    }
     if (needsRedraw_)
       Redraw();
     InputEvent event = keys::Read(WaitMs());
+    if (event.key == Key::Gone) {
+      terminalGone_ = true;
+      continue;
+    }
     if (event.key != Key::None && (Dispatch(event) & kRedraw))
       needsRedraw_ = true;
     if (finished())

@@ -45,6 +45,9 @@ class TerminalBackend : public framework::Backend {
                                                const framework::OpenFileRequest& request) override;
   std::int64_t NowMs() override;
 
+  // While busy with no window shown, the screen holds a one-line note.
+  void SetBusy(bool busy) override;
+
   bool RunsProgramsInForeground() const override { return true; }
   void SuspendForProgram() override;
   void ResumeAfterProgram() override;
@@ -66,6 +69,8 @@ class TerminalBackend : public framework::Backend {
   void DrawChooser(framework::Window& window, WindowView& view);
   void DrawDropDown(framework::Window& window, WindowView& view);
   int WaitMs();
+  // Once the terminal is gone: ends the innermost open window as Cancel would.
+  void CloseForGoneTerminal();
 
   // The one dispatch point of user input.
   unsigned Dispatch(const keys::InputEvent& event);
@@ -98,6 +103,10 @@ class TerminalBackend : public framework::Backend {
   std::vector<framework::Window*> choosers_;
   bool needsRedraw_ = true;
   CellSize laidOutFor_;
+  // The terminal went away; every loop ends its window, nothing is drawn.
+  bool terminalGone_ = false;
+  bool busy_ = false;
+  int closesWhileGone_ = 0;
 };
 
 }  // namespace terminal

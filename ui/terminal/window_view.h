@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "framework/file_chooser.h"
@@ -25,6 +26,8 @@ struct ControlView {
   std::size_t cursor = 0;
   int scroll = 0;
   std::string seenText;
+  // The whole text is selected (the field was tabbed into): typing replaces it.
+  bool allSelected = false;
   // Lists: the first row and column shown, and the selection last brought into view.
   int top = 0;
   int column = 0;
@@ -56,9 +59,9 @@ struct WindowView {
   CellRect chooserList;
   CellRect openButton;
   CellRect cancelButton;
-  // Screen row -> the column after the last static text drawn on it, so that
-  // a label wider than its template room pushes the text after it along.
-  std::unordered_map<int, int> staticEnds;
+  // Screen row -> the column spans [start, end) taken by controls drawn on it
+  // so far, so that no two captions run together or cover each other.
+  std::unordered_map<int, std::vector<std::pair<int, int>>> taken;
 };
 
 constexpr int kWheelRows = 3;

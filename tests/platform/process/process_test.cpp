@@ -213,6 +213,50 @@ TEST_F(PlatformProcessTest, LaunchDetachedPassesEachArgumentWholeAndDetaches) {
   EXPECT_FALSE(fs::exists(dir_ + "/x")) << "an argument went through a shell";
 }
 
+// Start directories such as "-x" or "+!touch RAN;" give relative paths that an
+// editor would read as an option or a command; they go as "./" + path, whole.
+TEST(SafePathArgumentTest, RelativePathsAreNeverReadAsOptionsOrCommands) {
+  const struct {
+    const char* path;
+    const char* expected;
+  } cases[] = {
+      {"+!touch RAN;/a.c", "./+!touch RAN;/a.c"},
+      {"-x/a.c", "./-x/a.c"},
+      {"-", "./-"},
+      {"a b/c", "./a b/c"},
+      {"./a", "././a"},
+      {"/abs/-x", "/abs/-x"},
+      {"/", "/"},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(SafePathArgument(c.path), c.expected) << "'" << c.path << "'";
+  }
+}
+
+// The rule belongs to a file's path alone: arguments such as an editor's line
+// option reach the program exactly as given, and a made-safe path arrives whole.
+TEST_F(PlatformProcessTest, ArgumentsReachTheProgramVerbatim) {
+  const std::vector<std::string> args = {
+      "+12", "-g",   SafePathArgument("-x/a.c") + ":7",   "--line",
+      "3",   "-n12", SafePathArgument("+!touch RAN;/a.c")};
+  const std::vector<std::string> expected = {"+12", "-g",   "./-x/a.c:7",        "--line",
+                                             "3",   "-n12", "./+!touch RAN;/a.c"};
+  for (bool detached : {true, false}) {
+    SCOPED_TRACE(detached ? "detached" : "in the foreground");
+    std::string report = dir_ + (detached ? "/report-detached" : "/report-foreground");
+    std::string recorder = WriteScript("record", RecordingScriptBody(report));
+    if (detached) {
+      ASSERT_TRUE(LaunchDetached(recorder, args));
+    } else {
+      ASSERT_EQ(RunInForeground(recorder, args), 0);
+    }
+    std::optional<Recording> recording = WaitForRecording(report);
+    ASSERT_TRUE(recording) << "the program never wrote its report";
+    EXPECT_EQ(recording->args, expected);
+  }
+}
+
 TEST_F(PlatformProcessTest, LaunchDetachedReturnsWhileTheProgramRuns) {
   // The program waits (boundedly) for a file that the test creates only after the
   // launch has returned; a launch that waited for the program would see it give up.

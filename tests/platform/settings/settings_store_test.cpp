@@ -1,16 +1,22 @@
 #include "platform/settings/settings_store.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <random>
@@ -91,6 +97,99 @@ class RawDatabase {
  private:
   sqlite3* db_ = nullptr;
 };
+
+// Runs checks as a user whom permissions bind. As root (as in CI) they run in a
+// child process that has become "nobody", given the folder first; the child's
+// failures are printed there and fail the test here.
+void RunUnprivileged(const std::string& folder, const std::function<void()>& checks) {
+  if (::geteuid() != 0) {
+    checks();
+    return;
+  }
+  const struct passwd* nobody = ::getpwnam("nobody");
+  const uid_t uid = nobody ? nobody->pw_uid : 65534;
+  const gid_t gid = nobody ? nobody->pw_gid : 65534;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    ASSERT_EQ(::lchown(entry.path().c_str(), uid, gid), 0) << entry.path();
+  }
+  ASSERT_EQ(::chown(folder.c_str(), uid, gid), 0);
+  std::fflush(nullptr);
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) {
+      std::fputs("cannot become an unprivileged user\n", stderr);
+      ::_exit(2);
+    }
+    checks();
+    std::fflush(nullptr);
+    ::_exit(::testing::Test::HasFailure() ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << "the unprivileged checks failed, status " << status;
+}
+
+// Another process holding the store's write lock with a write of its own left
+// open, as `sqlite3` with BEGIN EXCLUSIVE would. Release() commits that write.
+class OtherProcessLock {
+ public:
+  explicit OtherProcessLock(const std::string& path) {
+    int toChild[2];
+    int fromChild[2];
+    EXPECT_EQ(::pipe(toChild), 0);
+    EXPECT_EQ(::pipe(fromChild), 0);
+    child_ = ::fork();
+    if (child_ == 0) {
+      ::close(toChild[1]);
+      ::close(fromChild[0]);
+      sqlite3* db = nullptr;
+      char result =
+          sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+                  sqlite3_exec(db,
+                               "BEGIN EXCLUSIVE; INSERT OR REPLACE INTO value "
+                               "VALUES ('other', 'name', 1, x'00')",
+                               nullptr, nullptr, nullptr) == SQLITE_OK
+              ? 'L'
+              : 'E';
+      (void)!::write(fromChild[1], &result, 1);
+      char command = 0;
+      (void)!::read(toChild[0], &command, 1);
+      sqlite3_exec(db, command == 'c' ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr);
+      sqlite3_close(db);
+      ::_exit(0);
+    }
+    ::close(toChild[0]);
+    ::close(fromChild[1]);
+    toChild_ = toChild[1];
+    char result = 0;
+    EXPECT_EQ(::read(fromChild[0], &result, 1), 1);
+    ::close(fromChild[0]);
+    EXPECT_EQ(result, 'L') << "the other process could not take the lock";
+  }
+  ~OtherProcessLock() { Release(false); }
+
+  void Release(bool commit) {
+    if (child_ <= 0) {
+      return;
+    }
+    char command = commit ? 'c' : 'r';
+    EXPECT_EQ(::write(toChild_, &command, 1), 1);
+    ::close(toChild_);
+    int status = 0;
+    ::waitpid(child_, &status, 0);
+    child_ = -1;
+  }
+
+ private:
+  pid_t child_ = -1;
+  int toChild_ = -1;
+};
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
 
 class SettingsStoreTest : public ::testing::Test {
  protected:
@@ -257,6 +356,92 @@ TEST_F(SettingsStoreTest, WriteWaitsForAnotherCopysTransaction) {
   EXPECT_EQ(store.ReadInt(kSection, "Ignore Case Flag"), 1);
 }
 
+// Another process keeps the write lock with its write left open: the saved
+// settings are read at once, a save waits about a second in all and then its
+// writes fail, and nothing stored is lost.
+TEST_F(SettingsStoreTest, StoreLockedByAnotherProcessIsReadAtOnceAndSavesGiveUpOnce) {
+  {
+    SettingsStore store(databasePath_);
+    for (int i = 0; i < 20; ++i) {
+      ASSERT_TRUE(store.WriteString(kSection, "Saved directory #" + std::to_string(i),
+                                    "/dir" + std::to_string(i)));
+    }
+  }
+  OtherProcessLock lock(databasePath_);
+  SettingsStore store(databasePath_);
+
+  auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 20; ++i) {
+    EXPECT_EQ(store.ReadString(kSection, "Saved directory #" + std::to_string(i)),
+              "/dir" + std::to_string(i));
+  }
+  EXPECT_EQ(store.ReadInt("Software\\Quenlith\\morvel\\New Section", "x"), std::nullopt);
+  EXPECT_LT(SecondsSince(start), 1.0) << "reads waited for the writer";
+
+  start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 30; ++i) {
+    EXPECT_FALSE(store.WriteString(kSection, "Saved directory #" + std::to_string(i), "/new"));
+  }
+  EXPECT_LT(SecondsSince(start), 3.0) << "each write of one save waited on its own";
+
+  // A later action waits again, and gets through once the other process is done.
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  std::thread release([&lock] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    lock.Release(true);
+  });
+  bool written = store.WriteString(kSection, "Search Directory", "/after");
+  release.join();
+  EXPECT_TRUE(written);
+  for (int i = 0; i < 20; ++i) {
+    EXPECT_EQ(store.ReadString(kSection, "Saved directory #" + std::to_string(i)),
+              "/dir" + std::to_string(i));
+  }
+  EXPECT_EQ(store.ReadString(kSection, "Search Directory"), "/after");
+  EXPECT_EQ(store.ReadString("other", "name"), "");
+}
+
+// The file the user knows of holds everything once the store is closed: a copy
+// of it alone is a full backup.
+TEST_F(SettingsStoreTest, ClosedStoreLeavesEveryValueInTheDatabaseFileItself) {
+  {
+    SettingsStore store(databasePath_);
+    ASSERT_TRUE(store.WriteString(kSection, "Search Directory", "/kept"));
+    ASSERT_TRUE(store.WriteInt(kSection, "Ignore Case Flag", 1));
+    EXPECT_TRUE(fs::exists(databasePath_ + "-wal")) << "the store is expected in WAL mode";
+  }
+  EXPECT_FALSE(fs::exists(databasePath_ + "-wal"));
+  EXPECT_FALSE(fs::exists(databasePath_ + "-shm"));
+  std::string copy = root_ + "/backup.sqlite";
+  fs::copy_file(databasePath_, copy);
+  SettingsStore restored(copy);
+  EXPECT_EQ(restored.ReadString(kSection, "Search Directory"), "/kept");
+  EXPECT_EQ(restored.ReadInt(kSection, "Ignore Case Flag"), 1);
+}
+
+// One connection serves every call, and follows the file when it is replaced.
+TEST_F(SettingsStoreTest, OneConnectionThatFollowsAReplacedFile) {
+  SettingsStore store(databasePath_);
+  auto openDescriptors = [this] {
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+      std::error_code ignored;
+      count += fs::read_symlink(entry.path(), ignored) == databasePath_ ? 1 : 0;
+    }
+    return count;
+  };
+  for (int i = 0; i < 5; ++i) {
+    ASSERT_TRUE(store.WriteInt(kSection, "Subdirectory Flag", i));
+    EXPECT_EQ(store.ReadInt(kSection, "Subdirectory Flag"), i);
+    EXPECT_EQ(openDescriptors(), 1);
+  }
+  for (const char* suffix : {"", "-wal", "-shm"}) {
+    fs::remove(databasePath_ + suffix);
+  }
+  ASSERT_TRUE(store.WriteString(kSection, "Search Pattern", "again"));
+  EXPECT_EQ(SettingsStore(databasePath_).ReadString(kSection, "Search Pattern"), "again");
+}
+
 // Stores that cannot be used: every read gives nullopt, every write is refused,
 // one line on standard error says so, and nothing on disk changes.
 class UnusableSettingsStoreTest : public SettingsStoreTest {
@@ -266,12 +451,14 @@ class UnusableSettingsStoreTest : public SettingsStoreTest {
     std::vector<fs::path> filesBefore = FilesUnderRoot();
 
     ::testing::internal::CaptureStderr();
-    SettingsStore store(databasePath);
-    EXPECT_EQ(store.ReadString(kSection, "Search Directory"), std::nullopt);
-    EXPECT_EQ(store.ReadInt(kSection, "Subdirectory Flag"), std::nullopt);
-    EXPECT_FALSE(store.WriteString(kSection, "Search Directory", "/x"));
-    EXPECT_FALSE(store.WriteInt(kSection, "Subdirectory Flag", 1));
-    EXPECT_EQ(store.ReadString(kSection, "Search Directory"), std::nullopt);
+    {
+      SettingsStore store(databasePath);
+      EXPECT_EQ(store.ReadString(kSection, "Search Directory"), std::nullopt);
+      EXPECT_EQ(store.ReadInt(kSection, "Subdirectory Flag"), std::nullopt);
+      EXPECT_FALSE(store.WriteString(kSection, "Search Directory", "/x"));
+      EXPECT_FALSE(store.WriteInt(kSection, "Subdirectory Flag", 1));
+      EXPECT_EQ(store.ReadString(kSection, "Search Directory"), std::nullopt);
+    }
     std::string errors = ::testing::internal::GetCapturedStderr();
 
     EXPECT_EQ(ReadFileBytes(watchedFile), before);
@@ -342,13 +529,32 @@ TEST_F(UnusableSettingsStoreTest, DatabasePathThatIsADirectoryIsRefused) {
 }
 
 TEST_F(UnusableSettingsStoreTest, UnwritableDirectoryGetsNoDatabase) {
-  if (::geteuid() == 0) {
-    GTEST_SKIP() << "permissions do not bind root";
-  }
   std::string watched = root_ + "/watched";
   WriteFileBytes(watched, "keep me");
-  fs::permissions(root_, fs::perms::owner_read | fs::perms::owner_exec);
-  ExpectUnusableAndUntouched(databasePath_, watched);
+  RunUnprivileged(root_, [&] {
+    fs::permissions(root_, fs::perms::owner_read | fs::perms::owner_exec);
+    ExpectUnusableAndUntouched(databasePath_, watched);
+  });
+}
+
+// A database with a damaged index (found by fuzzing) took a write, reported
+// success and then could not find the value. It is never written.
+TEST_F(SettingsStoreTest, DamagedDatabaseIsReadButNeverWritten) {
+  fs::create_directories(fs::path(databasePath_).parent_path());
+  fs::copy_file(std::string(MORVEL_SOURCE_DIR) + "/tests/platform/settings/damaged-index.sqlite",
+                databasePath_);
+  std::string before = ReadFileBytes(databasePath_);
+  ::testing::internal::CaptureStderr();
+  {
+    SettingsStore store(databasePath_);
+    store.ReadString(kSection, "Search Directory");  // as far as it can be read
+    EXPECT_FALSE(store.WriteString(kSection, "Search Pattern", "needle"));
+    EXPECT_FALSE(store.WriteInt(kSection, "Ignore Case Flag", 1));
+  }
+  std::string errors = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(ReadFileBytes(databasePath_), before);
+  EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+  EXPECT_NE(errors.find("damaged"), std::string::npos) << errors;
 }
 
 // Write-protected: the database file itself, or the folder where SQLite would put
@@ -359,27 +565,30 @@ class WriteProtectedSettingsStoreTest : public SettingsStoreTest,
 INSTANTIATE_TEST_SUITE_P(FileOrFolder, WriteProtectedSettingsStoreTest, ::testing::Bool());
 
 TEST_P(WriteProtectedSettingsStoreTest, StoredValuesAreReadButNeverWritten) {
-  if (::geteuid() == 0) {
-    GTEST_SKIP() << "permissions do not bind root";
-  }
   {
     SettingsStore store(databasePath_);
     ASSERT_TRUE(store.WriteString(kSection, "Search Directory", "/kept"));
   }
-  bool protectFolder = GetParam();
-  fs::permissions(protectFolder ? fs::path(databasePath_).parent_path() : fs::path(databasePath_),
-                  fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
-                  fs::perm_options::remove);
-  std::string before = ReadFileBytes(databasePath_);
-  ::testing::internal::CaptureStderr();
-  SettingsStore store(databasePath_);
-  EXPECT_EQ(store.ReadString(kSection, "Search Directory"), "/kept");
-  EXPECT_EQ(store.ReadString("Software\\Quenlith\\other", "x"), std::nullopt);
-  EXPECT_FALSE(store.WriteString(kSection, "Search Directory", "/new"));
-  std::string errors = ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(store.ReadString(kSection, "Search Directory"), "/kept");
-  EXPECT_EQ(ReadFileBytes(databasePath_), before);
-  EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+  RunUnprivileged(root_, [&] {
+    bool protectFolder = GetParam();
+    fs::permissions(protectFolder ? fs::path(databasePath_).parent_path() : fs::path(databasePath_),
+                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    std::string before = ReadFileBytes(databasePath_);
+    ::testing::internal::CaptureStderr();
+    {
+      SettingsStore store(databasePath_);
+      EXPECT_EQ(store.ReadString(kSection, "Search Directory"), "/kept");
+      EXPECT_EQ(store.ReadString("Software\\Quenlith\\other", "x"), std::nullopt);
+      EXPECT_FALSE(store.WriteString(kSection, "Search Directory", "/new"));
+      EXPECT_FALSE(store.WriteInt(kSection, "Subdirectory Flag", 1));
+      EXPECT_EQ(store.ReadString(kSection, "Search Directory"), "/kept");
+    }
+    std::string errors = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ReadFileBytes(databasePath_), before);
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    EXPECT_NE(errors.find("settings will not be saved"), std::string::npos) << errors;
+  });
 }
 
 }  // namespace

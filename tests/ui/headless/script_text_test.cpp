@@ -20,6 +20,23 @@ TEST(ScriptTextTest, UnescapesArguments) {
     EXPECT_EQ(headless::UnescapeScriptText(c.script), c.bytes) << c.script;
 }
 
+TEST(ScriptTextTest, EscapesToPlainAsciiThatUnescapesBack) {
+  struct Case {
+    std::string text;
+    const char* escaped;
+  };
+  const Case cases[] = {
+      {"say \"hi\"", "say \"hi\""},
+      {"\\x1b", "\\\\x1b"},
+      {"\x1b]0;t\x07\t\n\r", "\\x1b]0;t\\x07\\t\\n\\r"},
+      {std::string("\0\xff", 2), "\\x00\\xff"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(headless::EscapeScriptText(c.text), c.escaped);
+    EXPECT_EQ(headless::UnescapeScriptText(headless::EscapeScriptText(c.text)), c.text);
+  }
+}
+
 TEST(ScriptTextTest, QuotesDumpsAsPlainAscii) {
   struct Case {
     std::string text;

@@ -79,6 +79,32 @@ TEST(LayoutTest, ResultsWindowFillsTheTerminalAndItsListTakesTheRoom) {
   }
 }
 
+TEST(LayoutTest, AWideScreenWidensTheFieldsAndSpreadsTheButtons) {
+  const DialogTemplate& criteria = res::FindFilesTemplate();
+  const int pattern = IndexOf(criteria, res::IDC_FILENAME_PATTERN);
+  const int searchString = IndexOf(criteria, res::IDC_SEARCH_STRING);
+  WindowShape natural = ShapeWindow(criteria, {24, 80}, true);
+  EXPECT_EQ(natural.width, 55) << "at 80 columns it keeps its size";
+  WindowShape wide = ShapeWindow(criteria, {50, 200}, true);
+  EXPECT_LE(wide.width, 200);
+  EXPECT_GT(wide.width, natural.width);
+  ExpectInside(criteria, wide);
+  EXPECT_GT(wide.controls[static_cast<std::size_t>(pattern)].width,
+            natural.controls[static_cast<std::size_t>(pattern)].width);
+  EXPECT_GT(wide.controls[static_cast<std::size_t>(searchString)].width,
+            natural.controls[static_cast<std::size_t>(searchString)].width);
+  EXPECT_EQ(ShapeWindow(criteria, {50, 200}).width, natural.width) << "unless asked to widen";
+
+  const DialogTemplate& results = res::ListFilesTemplate();
+  const auto editor = static_cast<std::size_t>(IndexOf(results, res::IDC_EDITOR_PATH));
+  const auto another = static_cast<std::size_t>(IndexOf(results, res::IDC_ANOTHER_SEARCH));
+  WindowShape narrow = ShapeWindow(results, {24, 80});
+  WindowShape spread = ShapeWindow(results, {50, 200});
+  EXPECT_GT(spread.controls[editor].width, narrow.controls[editor].width);
+  EXPECT_GT(spread.controls[another].col, narrow.controls[another].col);
+  ExpectInside(results, spread);
+}
+
 TEST(LayoutTest, WindowsGoSideBySideWhenTheyFitElseSpreadOverTheScreen) {
   const CellSize criteria{18, 55};
   const CellSize support{14, 47};

@@ -1,8 +1,13 @@
 // The real program in a tmux pane: keys go in, the screen is read back.
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include <string>
 #include <vector>
@@ -70,9 +75,12 @@ TEST(TerminalSession, BrowseChooserListsFoldersAndProgramsAndPicksOne) {
   ScratchDir tree;
   std::string tool = tree.Write("tool", "#!/bin/sh\n");
   ASSERT_EQ(::chmod(tool.c_str(), 0755), 0);
+  std::string zap = tree.Write("zap", "#!/bin/sh\n");
+  ASSERT_EQ(::chmod(zap.c_str(), 0755), 0);
   tree.Write("notes.txt", "text\n");
   tree.Write("sub/inner.txt", "text\n");
-  TmuxSession session(80, 24, {{"START_IN", tree.Path()}});
+  // The chooser opens in the editor's folder, here the tree.
+  TmuxSession session(80, 24, {{"START_IN", "/"}, {"EDITOR", tool}, {"VISUAL", tool}});
   EnterCriteria(session, tree.Path(), "*.nothing", "");
   session.Keys({"Enter"});
   ASSERT_TRUE(session.WaitForText("Files Matching Pattern")) << session.LastScreen();
@@ -90,7 +98,7 @@ TEST(TerminalSession, BrowseChooserListsFoldersAndProgramsAndPicksOne) {
   EXPECT_TRUE(Contains(session.LastScreen(), "tool")) << session.LastScreen();
   EXPECT_FALSE(Contains(session.LastScreen(), "notes.txt")) << "not a program";
 
-  session.Keys({"Down", "Enter"});  // sub/
+  session.Keys({"Home", "Down", "Enter"});  // sub/
   ASSERT_TRUE(session.WaitFor(inFolder(tree.Path() + "/sub"))) << session.LastScreen();
   session.Keys({"BSpace"});
   ASSERT_TRUE(session.WaitFor(inFolder(tree.Path()))) << session.LastScreen();
@@ -98,7 +106,7 @@ TEST(TerminalSession, BrowseChooserListsFoldersAndProgramsAndPicksOne) {
   ASSERT_TRUE(session.WaitFor([](const std::string& screen) {
     return !Contains(screen, "Look in:");
   })) << session.LastScreen();
-  EXPECT_FALSE(Contains(session.LastScreen(), "/tool")) << session.LastScreen();
+  EXPECT_FALSE(Contains(session.LastScreen(), "/zap")) << session.LastScreen();
 
   session.Keys({"M-b"});
   ASSERT_TRUE(session.WaitFor(inFolder(tree.Path()))) << session.LastScreen();
@@ -111,9 +119,9 @@ TEST(TerminalSession, BrowseChooserListsFoldersAndProgramsAndPicksOne) {
 
   session.Keys({"M-b"});
   ASSERT_TRUE(session.WaitFor(inFolder(tree.Path()))) << session.LastScreen();
-  session.Keys({"t", "Enter"});  // the letter jumps to the program, Enter picks it
+  session.Keys({"z", "Enter"});  // the letter jumps to the program, Enter picks it
   ASSERT_TRUE(session.WaitFor([](const std::string& screen) {
-    return !Contains(screen, "Look in:") && Contains(screen, "/tool");
+    return !Contains(screen, "Look in:") && Contains(screen, "/zap");
   })) << session.LastScreen();
 
   session.Keys({"Escape"});
@@ -227,6 +235,290 @@ TEST(TerminalSession, MouseClicksPressButtonsCloseWindowsAndDoubleClicksExpand) 
   EXPECT_TRUE(Contains(session.LastScreen(), "- " + tree.Path() + "/a.txt"));
 }
 
+// In the results list a plain character moves the selection to the next line
+// starting with it; it never presses a button. Alt+letter does.
+TEST(TerminalSession, LettersInTheListMoveTheSelectionAndPressNoButton) {
+  ScratchDir tree;
+  for (const char* name : {"a.txt", "b.txt", "c.txt"})
+    tree.Write(name, "needle\n");
+  std::string editor = tree.Write("editor.sh", "#!/bin/sh\ntouch \"$0.ran\"\n");
+  ASSERT_EQ(::chmod(editor.c_str(), 0755), 0);
+  TmuxSession session(80, 24, {{"EDITOR", editor}, {"VISUAL", editor}});
+  EnterCriteria(session, tree.Path(), "*.txt", "needle");
+  session.Keys({"Enter"});
+  ASSERT_TRUE(session.WaitForText("+ " + tree.Path() + "/c.txt")) << session.LastScreen();
+  session.Keys({"Down"});  // the list has the focus, the first file is selected
+
+  // Another Search, Edit File, STOP, Expand: none of them.
+  session.Type("aesxAESX");
+  session.Keys({"M-x"});  // Expand, to see that the results took the keys in turn
+  ASSERT_TRUE(session.WaitForText("     . 1 needle")) << session.LastScreen();
+  EXPECT_TRUE(Contains(session.LastScreen(), "- " + tree.Path() + "/a.txt"));
+  EXPECT_FALSE(Contains(session.LastScreen(), kCriteriaCaption)) << session.LastScreen();
+  EXPECT_FALSE(std::filesystem::exists(editor + ".ran"));
+}
+
+TEST(TerminalSession, ACharacterInTheListSelectsTheNextLineStartingWithIt) {
+  ScratchDir tree;
+  for (const char* name : {"a.txt", "b.txt", "c.txt"})
+    tree.Write(name, "needle\n");
+  TmuxSession session(80, 24);
+  EnterCriteria(session, tree.Path(), "*.txt", "needle");
+  session.Keys({"Enter"});
+  ASSERT_TRUE(session.WaitForText("+ " + tree.Path() + "/c.txt")) << session.LastScreen();
+  session.Keys({"Down"});   // a.txt
+  session.Type("++");       // b.txt, then c.txt
+  session.Keys({"Enter"});  // Expand
+  ASSERT_TRUE(session.WaitForText("- " + tree.Path() + "/c.txt")) << session.LastScreen();
+  session.Type("+");  // wraps round to a.txt
+  session.Keys({"Enter"});
+  ASSERT_TRUE(session.WaitForText("- " + tree.Path() + "/a.txt")) << session.LastScreen();
+
+  session.Keys({"M-a"});  // Alt+letter presses the button: Another Search
+  ASSERT_TRUE(session.WaitForText(kCriteriaCaption)) << session.LastScreen();
+}
+
+// While the program is busy and no window may be shown yet, the screen says so.
+TEST(TerminalSession, BusyWithNoWindowShownShowsANote) {
+  TmuxSession session(80, 24, {{"MORVEL", BUSY_PROBE_BINARY}});
+  ASSERT_TRUE(session.WaitForText("Working...")) << session.LastScreen();
+  CellPosition note = FindOnScreen(session.LastScreen(), "Working...");
+  EXPECT_EQ(note.row, 12);
+  EXPECT_EQ(session.Format("#{alternate_on}"), "1");
+  session.Keys({"Enter"});
+  EXPECT_EQ(session.WaitForExit(), 0);
+}
+
+TEST(TerminalSession, FieldsSelectWhenTabbedIntoClearWithCtrlUAndMoveWithHomeAndEnd) {
+  TmuxSession session(80, 24);
+  EnterCriteria(session, "/first", "*.c", "abc");
+  session.Keys({"BTab"});  // back to the patterns: their text is selected
+  session.Type("*.txt");
+  session.Keys({"Tab", "C-u"});  // the search string, cleared
+  session.Type("xyz");
+  session.Keys({"Home"});
+  session.Type("1");
+  session.Keys({"End"});
+  session.Type("2");
+  ASSERT_TRUE(session.WaitForText("[1xyz2")) << session.LastScreen();
+  EXPECT_TRUE(Contains(session.LastScreen(), "[*.txt ")) << session.LastScreen();
+  EXPECT_TRUE(Contains(session.LastScreen(), "[/first ")) << session.LastScreen();
+}
+
+TEST(TerminalSession, ATabInAFileNameShowsAsAnEscape) {
+  ScratchDir tree;
+  tree.Write("tab\there.txt", "needle\tafter\n");
+  TmuxSession session(80, 24);
+  EnterCriteria(session, tree.Path(), "*.txt", "needle");
+  session.Keys({"Enter"});
+  ASSERT_TRUE(session.WaitForText("+ " + tree.Path() + "/tab^Ihere.txt")) << session.LastScreen();
+  session.Keys({"Down", "Enter"});
+  ASSERT_TRUE(session.WaitForText("     . 1 needle after")) << "lines keep their tab stops:\n"
+                                                            << session.LastScreen();
+  EXPECT_TRUE(Contains(session.LastScreen(), "- " + tree.Path() + "/tab^Ihere.txt"));
+}
+
+TEST(TerminalSession, ATerminalThatCannotMoveTheCursorGetsOneLineOnStandardError) {
+  TmuxSession session(160, 24, {{"PROGRAM_TERM", "dumb"}});
+  EXPECT_EQ(session.WaitForExit(), 1);
+  std::string screen = session.Screen();
+  std::size_t first = screen.find_first_not_of(" \n");
+  ASSERT_NE(first, std::string::npos);
+  std::size_t end = screen.find('\n', first);
+  EXPECT_EQ(screen.find_first_not_of(" \n", end), std::string::npos) << "one line:\n" << screen;
+  EXPECT_TRUE(Contains(screen, "cannot move the cursor")) << screen;
+  EXPECT_EQ(session.Output().find('\033'), std::string::npos) << "nothing drawn";
+  EXPECT_EQ(session.ModesAfter(), session.ModesBefore());
+}
+
+TEST(TerminalSession, BrowseOpensInTheFolderOfTheEditor) {
+  ScratchDir tree;
+  std::string editor = tree.Write("tools/my-editor", "#!/bin/sh\n");
+  ASSERT_EQ(::chmod(editor.c_str(), 0755), 0);
+  TmuxSession session(80, 24, {{"START_IN", "/"}, {"EDITOR", editor}, {"VISUAL", editor}});
+  EnterCriteria(session, tree.Path(), "*.nothing", "");
+  session.Keys({"Enter"});
+  ASSERT_TRUE(session.WaitForText("Files Matching Pattern")) << session.LastScreen();
+  session.Keys({"M-b"});
+  ASSERT_TRUE(session.WaitForText("Look in: " + tree.Path() + "/tools ")) << session.LastScreen();
+  session.Keys({"Enter"});  // the editor is the entry selected
+  ASSERT_TRUE(session.WaitFor([](const std::string& screen) {
+    return !Contains(screen, "Look in:");
+  })) << session.LastScreen();
+  EXPECT_TRUE(Contains(session.LastScreen(), "/tools/my-editor")) << session.LastScreen();
+}
+
+// Every caption on the screen is whole and stands apart: a window too small
+// for all its controls leaves some out instead of cutting or joining them.
+void ExpectCaptionsWholeAndApart(const std::string& screen,
+                                 const std::vector<std::string>& captions) {
+  auto isWordByte = [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+  };
+  std::size_t insideWhole = 0;  // positions before this are part of a whole caption
+  for (std::size_t at = 0; at < screen.size(); ++at) {
+    if (at < insideWhole)
+      continue;
+    // The longest caption shown whole here, and the longest begun but cut.
+    std::size_t whole = 0;
+    std::size_t begun = 0;
+    for (const std::string& caption : captions) {
+      std::size_t common = 0;
+      while (common < caption.size() && at + common < screen.size() &&
+             screen[at + common] == caption[common])
+        ++common;
+      if (common == caption.size()) {
+        whole = std::max(whole, common);
+      } else if (common >= 4 && isWordByte(caption[common - 1])) {
+        // Cut inside a word: by an edge, or by other text drawn over it.
+        char next = at + common < screen.size() ? screen[at + common] : '\n';
+        bool edge = next == '\n' || (next & 0x80) != 0;
+        if (isWordByte(caption[common]) || isWordByte(next) || edge)
+          begun = std::max(begun, common);
+      }
+    }
+    if (whole == 0 && begun == 0)
+      continue;
+    EXPECT_FALSE(begun > whole) << "a caption cut: \"" << screen.substr(at, begun + 1) << "\"\n"
+                                << screen;
+    if (whole == 0)
+      continue;
+    insideWhole = at + whole;
+    bool joined = (at > 0 && isWordByte(screen[at - 1])) ||
+                  (at + whole < screen.size() && isWordByte(screen[at + whole]));
+    EXPECT_FALSE(joined) << "a caption runs into another at " << at << ":\n" << screen;
+  }
+}
+
+class WindowsAtASize : public testing::TestWithParam<std::pair<int, int>> {};
+
+TEST_P(WindowsAtASize, ShowWholeCaptionsThatStandApart) {
+  auto [cols, rows] = GetParam();
+  ScratchDir tree;
+  tree.Write("a.txt", "needle\n");
+  TmuxSession session(cols, rows);
+  ASSERT_TRUE(session.WaitForText("Morvel")) << session.LastScreen();
+  std::string criteria = session.LastScreen();
+  ExpectCaptionsWholeAndApart(
+      criteria,
+      {"Search", "Support Info...", "Cancel", "Directory to start in", "Search Subdirectories",
+       "Filename pattern", "Search for string in files", "Ignore Case"});
+  // Check boxes stand or go together.
+  EXPECT_EQ(Contains(criteria, "[ ] Search Subdirectories"), Contains(criteria, "[ ] Ignore Case"))
+      << criteria;
+
+  session.Type(tree.Path());
+  session.Keys({"Tab", "Tab"});
+  session.Type("*.txt");
+  session.Keys({"Enter"});
+  ASSERT_TRUE(session.WaitFor([](const std::string& screen) {
+    return Contains(screen, "Files Matching Pattern") && Contains(screen, "/tmp/");
+  })) << session.LastScreen();
+  ExpectCaptionsWholeAndApart(
+      session.LastScreen(),
+      {"Pathname of editor to use:", "Browse...", "Expand", "Edit File", "Widen", "Cancel",
+       "Narrow", "Another Search ...", "Files found matching pattern"});
+  if (cols >= 60) {
+    EXPECT_TRUE(Contains(session.LastScreen(), "[Another Search ...]") ||
+                Contains(session.LastScreen(), "[ Another Search ... ]"))
+        << session.LastScreen();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(SmallToWide, WindowsAtASize,
+                         testing::Values(std::pair{30, 10}, std::pair{60, 20}, std::pair{80, 24},
+                                         std::pair{200, 50}),
+                         [](const testing::TestParamInfo<std::pair<int, int>>& size) {
+                           return std::to_string(size.param.first) + "x" +
+                                  std::to_string(size.param.second);
+                         });
+
+// Ctrl-Z while the editor runs: the editor and Morvel's job stop, the shell
+// takes the terminal; fg gives it back to the editor alone, and when the editor
+// ends Morvel's screen comes back whole.
+TEST(TerminalSession, CtrlZInTheEditorStopsTheJobAndFgResumesTheEditor) {
+  ScratchDir tree;
+  tree.Write("a.txt", "needle\n");
+  std::string editor = tree.Write(
+      "editor.sh",
+      "#!/bin/sh\necho \"EDITING $1\"\nread answer\necho \"got:$answer\" > \"$0.out\"\n");
+  ASSERT_EQ(::chmod(editor.c_str(), 0755), 0);
+  TmuxSession session(80, 24, {{"JOB_CONTROL", "1"}, {"EDITOR", editor}, {"VISUAL", editor}});
+  ASSERT_TRUE(session.WaitFor([](const std::string& screen) {
+    return screen.find_first_not_of(" \n") != std::string::npos;  // the prompt
+  })) << session.LastScreen();
+  session.RunAsJob();
+  EnterCriteria(session, tree.Path(), "*.txt", "needle");
+  session.Keys({"Enter"});
+  ASSERT_TRUE(session.WaitForText("+ " + tree.Path() + "/a.txt")) << session.LastScreen();
+  session.Keys({"Down", "M-e"});
+  ASSERT_TRUE(session.WaitForText("EDITING " + tree.Path() + "/a.txt")) << session.LastScreen();
+
+  session.Keys({"C-z"});
+  ASSERT_TRUE(session.WaitForText("Stopped")) << session.LastScreen();
+  EXPECT_FALSE(Contains(session.LastScreen(), "Files Matching Pattern")) << session.LastScreen();
+
+  session.Type("fg");
+  session.Keys({"Enter"});
+  // The editor has the terminal again, with echo: what is typed shows.
+  session.Type("typed-after-fg");
+  ASSERT_TRUE(session.WaitForText("typed-after-fg")) << session.LastScreen();
+  EXPECT_FALSE(Contains(session.LastScreen(), "Files Matching Pattern")) << session.LastScreen();
+  EXPECT_EQ(session.Format("#{alternate_on}"), "0");
+
+  session.Keys({"Enter"});
+  ASSERT_TRUE(session.WaitFor([&](const std::string& screen) {
+    return Contains(screen, "Files Matching Pattern") && Contains(screen, "a.txt") &&
+           !Contains(screen, "typed-after-fg");
+  })) << session.LastScreen();
+  EXPECT_EQ(session.Format("#{alternate_on}"), "1");
+  std::ifstream recorded(editor + ".out");
+  std::string line;
+  std::getline(recorded, line);
+  EXPECT_EQ(line, "got:typed-after-fg");
+
+  session.Keys({"Escape"});
+  EXPECT_EQ(session.WaitForExit(), 0);
+  EXPECT_EQ(session.ModesAfter(), session.ModesBefore());
+}
+
+// The terminal's emulator is killed and no hang-up reaches the program: reading
+// the terminal fails from then on, and the program ends as Cancel would.
+TEST(TerminalSession, ATerminalThatGoesAwayEndsTheProgramWithNothingSaved) {
+  TmuxSession session(80, 24, {{"IGNORE_HANGUP", "1"}});
+  ASSERT_TRUE(session.WaitForText(kCriteriaCaption)) << session.LastScreen();
+  session.Type("/typed/before/the/terminal/went");
+  ASSERT_TRUE(session.WaitForText("/typed/before")) << session.LastScreen();
+  int pid = session.ProgramPid();
+  ASSERT_GT(pid, 0);
+  session.KillShellThenServer();
+
+  auto running = [pid] {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string field;
+    for (int i = 0; i < 3 && stat >> field; ++i) {
+    }
+    return stat && field != "Z" && field != "X";
+  };
+  bool ended = false;
+  for (int waited = 0; waited < 10000 && !ended; waited += 50) {
+    ended = !running();
+    if (!ended)
+      ::usleep(50 * 1000);
+  }
+  if (!ended)
+    ::kill(pid, SIGKILL);
+  EXPECT_TRUE(ended) << "still running with no terminal";
+
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(session.ConfigHome())) {
+    if (!entry.is_regular_file())
+      continue;
+    std::ifstream file(entry.path(), std::ios::binary);
+    std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(content.find("/typed/before"), std::string::npos) << entry.path();
+  }
+}
+
 struct WayOut {
   const char* name;
   // Keys, or a signal sent to the program when keys is empty.
@@ -265,14 +557,18 @@ TEST_P(TerminalRestored, ModesScreenMouseAndCursorComeBack) {
   EXPECT_EQ(session.Format("#{keypad_cursor_flag}"), "0");
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryWayOut, TerminalRestored,
-                         testing::Values(WayOut{"Escape", {"Escape"}, 0, 0},
-                                         WayOut{"CtrlC", {"C-c"}, 0, 128 + SIGINT},
-                                         WayOut{"Terminate", {}, SIGTERM, 128 + SIGTERM},
-                                         WayOut{"HangUp", {}, SIGHUP, 128 + SIGHUP},
-                                         WayOut{"Crash", {}, SIGSEGV, kAnyFailure}),
-                         [](const testing::TestParamInfo<WayOut>& way) {
-                           return std::string(way.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    EveryWayOut, TerminalRestored,
+    testing::Values(
+        WayOut{"Escape", {"Escape"}, 0, 0}, WayOut{"CtrlC", {"C-c"}, 0, 128 + SIGINT},
+        WayOut{"Terminate", {}, SIGTERM, 128 + SIGTERM}, WayOut{"HangUp", {}, SIGHUP, 128 + SIGHUP},
+        WayOut{"Quit", {}, SIGQUIT, 128 + SIGQUIT},
+        WayOut{"BrokenPipe", {}, SIGPIPE, 128 + SIGPIPE},
+        WayOut{"User1", {}, SIGUSR1, 128 + SIGUSR1}, WayOut{"User2", {}, SIGUSR2, 128 + SIGUSR2},
+        WayOut{"Alarm", {}, SIGALRM, 128 + SIGALRM}, WayOut{"CpuLimit", {}, SIGXCPU, 128 + SIGXCPU},
+        WayOut{"FileSizeLimit", {}, SIGXFSZ, 128 + SIGXFSZ},
+        WayOut{"VirtualAlarm", {}, SIGVTALRM, 128 + SIGVTALRM},
+        WayOut{"Profiling", {}, SIGPROF, 128 + SIGPROF}, WayOut{"Crash", {}, SIGSEGV, kAnyFailure}),
+    [](const testing::TestParamInfo<WayOut>& way) { return std::string(way.param.name); });
 
 }  // namespace

@@ -1,10 +1,12 @@
 #include "tests/ui/terminal/tmux_session.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -21,7 +23,15 @@ constexpr const char* kSessionName = "morvel";
 // Records the terminal modes around the program and keeps the pane alive
 // after it, so that its state can still be read. A trapped (not ignored)
 // SIGINT lets Ctrl+C reach the program with its default action.
-constexpr const char* kPaneScript = R"(trap 'true' INT
+// With JOB_CONTROL set the pane starts an interactive shell instead, in
+// which a test runs this script as a job of its own.
+constexpr const char* kPaneScript = R"(if [ -n "$JOB_CONTROL" ] && [ -z "$IN_JOB" ]; then
+  export IN_JOB=1
+  exec bash --norc --noprofile -i
+fi
+if [ -n "$IGNORE_HANGUP" ]; then trap '' HUP; fi
+if [ -n "$PROGRAM_TERM" ]; then export TERM="$PROGRAM_TERM"; fi
+trap 'true' INT
 if [ -n "$START_IN" ]; then cd "$START_IN" || exit 1; fi
 stty -g > "$WORK/before"
 "$MORVEL"
@@ -167,6 +177,19 @@ CellPosition FindOnScreen(const std::string& screen, const std::string& text, in
     return {row, col};
   }
   return {};
+}
+
+void TmuxSession::RunAsJob() {
+  Type("sh \"$WORK/pane.sh\"");
+  Keys({"Enter"});
+}
+
+void TmuxSession::KillShellThenServer() {
+  int shell = std::atoi(Format("#{pane_pid}").c_str());
+  if (shell > 0)
+    ::kill(shell, SIGKILL);
+  Sleep(200);
+  Tmux({"kill-server"});
 }
 
 void TmuxSession::Type(const std::string& text) {

@@ -40,12 +40,18 @@ std::string RunAndRead(const std::vector<std::string>& argv);
 // The server is killed when the object dies.
 class TmuxSession {
  public:
-  // START_IN in `environment` names the folder the program starts in.
+  // START_IN in `environment` names the folder the program starts in;
+  // IGNORE_HANGUP starts it with SIGHUP ignored; PROGRAM_TERM gives it that TERM; JOB_CONTROL gives the pane an
+  // interactive shell with job control, where RunAsJob() starts the program.
   TmuxSession(int cols, int rows, const std::map<std::string, std::string>& environment = {});
   ~TmuxSession();
   TmuxSession(const TmuxSession&) = delete;
   TmuxSession& operator=(const TmuxSession&) = delete;
 
+  // Starts the program as a job of the pane's interactive shell.
+  void RunAsJob();
+  // The pane's shell and the server go away, as when a terminal is closed.
+  void KillShellThenServer();
   // tmux key names: "Tab", "Enter", "M-s", "C-c", "F6" ...
   void Keys(const std::vector<std::string>& keys);
   // Literal text, typed as it is.

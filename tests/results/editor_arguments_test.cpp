@@ -1,0 +1,70 @@
+#include "results/editor_arguments.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Arguments = std::vector<std::string>;
+
+// Each family with a content line, named by a full path, a bare name, with
+// ".exe" and in other case; every other editor and every file line gets the
+// path alone.
+TEST(EditorArgumentsTest, EditorsThatTakeALineGetItInTheirOwnForm) {
+  const struct {
+    const char* editor;
+    int line;
+    Arguments expected;
+  } cases[] = {
+      {"/usr/bin/vi", 12, {"+12", "./rel/a.c"}},
+      {"vim", 12, {"+12", "./rel/a.c"}},
+      {"/opt/nvim/bin/nvim", 1, {"+1", "./rel/a.c"}},
+      {"view", 12, {"+12", "./rel/a.c"}},
+      {"/bin/nano", 12, {"+12", "./rel/a.c"}},
+      {"emacs", 12, {"+12", "./rel/a.c"}},
+      {"kak", 12, {"+12", "./rel/a.c"}},
+      {"gedit", 12, {"+12", "./rel/a.c"}},
+      {"/usr/bin/kate", 12, {"--line", "12", "./rel/a.c"}},
+      {"code", 12, {"-g", "./rel/a.c:12"}},
+      {"codium", 2147483647, {"-g", "./rel/a.c:2147483647"}},
+      {"/usr/bin/code-oss", 12, {"-g", "./rel/a.c:12"}},
+      {"subl", 12, {"./rel/a.c:12"}},
+      {"C:\\Program Files\\Notepad++\\notepad++.exe", 12, {"-n12", "./rel/a.c"}},
+      {"C:\\Vim\\VIM.EXE", 12, {"+12", "./rel/a.c"}},
+      {"/usr/bin/Vim.Exe", 12, {"+12", "./rel/a.c"}},
+      {"CODE", 12, {"-g", "./rel/a.c:12"}},
+      // Known only by the whole last component.
+      {"/usr/bin/vim.tiny", 12, {"./rel/a.c"}},
+      {"/usr/bin/gvim", 12, {"./rel/a.c"}},
+      {"/opt/vim/editor", 12, {"./rel/a.c"}},
+      {"vim/", 12, {"./rel/a.c"}},
+      {".exe", 12, {"./rel/a.c"}},
+      {"xdg-open", 12, {"./rel/a.c"}},
+      {"C:\\WINDOWS\\NOTEPAD.EXE", 12, {"./rel/a.c"}},
+      {"", 12, {"./rel/a.c"}},
+      // A file line has no line number.
+      {"vim", 0, {"./rel/a.c"}},
+      {"kate", 0, {"./rel/a.c"}},
+      {"code", 0, {"./rel/a.c"}},
+      {"subl", 0, {"./rel/a.c"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(EditorArguments(c.editor, "./rel/a.c", c.line), c.expected)
+        << "'" << c.editor << "' line " << c.line;
+  }
+}
+
+// The path is handed on whole whatever it holds, in every form.
+TEST(EditorArgumentsTest, ThePathStaysOneArgumentWhateverItHolds) {
+  const std::string path = "/a b/+!touch RAN;/-x:3.c";
+  EXPECT_EQ(EditorArguments("vim", path, 4), (Arguments{"+4", path}));
+  EXPECT_EQ(EditorArguments("kate", path, 4), (Arguments{"--line", "4", path}));
+  EXPECT_EQ(EditorArguments("code", path, 4), (Arguments{"-g", path + ":4"}));
+  EXPECT_EQ(EditorArguments("subl", path, 4), (Arguments{path + ":4"}));
+  EXPECT_EQ(EditorArguments("notepad++", path, 4), (Arguments{"-n4", path}));
+  EXPECT_EQ(EditorArguments("recorder", path, 4), (Arguments{path}));
+}
+
+}  // namespace
