@@ -97,6 +97,19 @@ std::string ApplicationNameFromPath(std::string_view path) {
   return std::string(name);
 }
 
+// Absolute here: a drive ("c:..."), or a path from the root or a share; a
+// leading "/" (the same separator to the system) goes as "\", which no program
+// reads as an option.
+std::string SafePathArgument(const std::string& path) {
+  if (path.empty() || (path.size() >= 2 && path[1] == ':') || path.front() == '\\') {
+    return path;
+  }
+  if (path.front() == '/') {
+    return '\\' + path.substr(1);
+  }
+  return ".\\" + path;
+}
+
 std::optional<std::string> Environment(const char* name) {
   const char* value = std::getenv(name);
   if (value == nullptr)

@@ -6,6 +6,10 @@
 #include "platform/settings/settings_store.h"
 
 namespace platform {
+
+// The registry needs no connection: every operation opens its keys and closes them.
+struct SettingsStore::Connection {};
+
 namespace {
 
 // The key path as the registry takes it: empty components dropped.
@@ -98,6 +102,8 @@ std::string SettingsStore::DefaultDatabasePath(std::string_view /*registryKey*/)
 }
 
 SettingsStore::SettingsStore(std::string databasePath) : databasePath_(std::move(databasePath)) {}
+
+SettingsStore::~SettingsStore() = default;
 
 std::optional<std::string> SettingsStore::ReadString(std::string_view keyPath,
                                                      std::string_view name) {

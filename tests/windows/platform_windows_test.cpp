@@ -219,6 +219,15 @@ TEST(WindowsProcess, EachArgumentArrivesWhole) {
   EXPECT_EQ(ArgumentsSeenBy(args), args);
 }
 
+TEST(WindowsProcess, APathNeverPassesAsAnOption) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"C:\\a\\b.c", "C:\\a\\b.c"}, {"\\\\server\\share\\b.c", "\\\\server\\share\\b.c"},
+      {"\\a\\b.c", "\\a\\b.c"},     {"-x\\b.c", ".\\-x\\b.c"},
+      {"/p\\b.c", "\\p\\b.c"},      {"", ""}};
+  for (const auto& [path, argument] : cases)
+    EXPECT_EQ(platform::SafePathArgument(path), argument) << path;
+}
+
 TEST(WindowsProcess, MissingProgramIsNotStarted) {
   EXPECT_FALSE(platform::LaunchDetached("C:\\no\\such\\editor.exe", {"x"}));
 }
