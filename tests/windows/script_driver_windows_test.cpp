@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -105,6 +106,25 @@ TEST_F(ScriptDriverWindowsTest, EditorDefaultIsNotepadInTheWindowsDirectory) {
   const std::string editor = testing_support::ControlLine(WindowLines(run.LastDump(), "131"), 1008);
   EXPECT_NE(editor.find(Quoted(std::string(windowsDirectory) + "\\NOTEPAD.EXE")), std::string::npos)
       << editor;
+}
+
+TEST_F(ScriptDriverWindowsTest, EditFileHandsAPathWithSpacesOverAsOneArgument) {
+  const std::string file = tree_.Write("with space\\a b.c", "");
+  const std::string recorded = scratch_ / "argv.txt";
+  auto run = testing_support::RunScript(SearchScript(tree_.Path(), "*.c") + "type 1008 " +
+                                            Escaped(MORVEL_PRINT_ARGV) +
+                                            "\nselect 1005 0\nclick 3\ndump\nkey escape\n",
+                                        {scratch_.Path(), {{"MORVEL_ARGV_OUT", recorded}}, {}, {}});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  // The editor runs on its own: wait until it has written what it was given.
+  for (int i = 0; i < 600 && ::GetFileAttributesA(recorded.c_str()) == INVALID_FILE_ATTRIBUTES; ++i)
+    ::Sleep(50);
+  ::Sleep(200);
+  std::ifstream in(recorded, std::ios::binary);
+  std::vector<std::string> arguments;
+  for (std::string line; std::getline(in, line);)
+    arguments.push_back(line);
+  EXPECT_EQ(arguments, std::vector<std::string>{file});
 }
 
 }  // namespace
