@@ -34,7 +34,15 @@ class WindowsTempTree {
   WindowsTempTree& operator=(const WindowsTempTree&) = delete;
 
   const std::string& Root() const { return root_; }
-  std::string Path(std::string_view relative) const { return root_ + "\\" + std::string(relative); }
+  // Relative paths may be written with "/" as in the portable suites.
+  std::string Path(std::string_view relative) const {
+    std::string path = root_ + "\\" + std::string(relative);
+    for (char& c : path) {
+      if (c == '/')
+        c = '\\';
+    }
+    return path;
+  }
 
   void Directory(std::string_view relative) const {
     if (!::CreateDirectoryA(Path(relative).c_str(), nullptr))
@@ -74,5 +82,8 @@ class WindowsTempTree {
 
   std::string root_;
 };
+
+// The portable suites' name for a scratch tree.
+using TempTree = WindowsTempTree;
 
 }  // namespace testing_support

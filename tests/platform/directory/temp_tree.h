@@ -3,6 +3,11 @@
 // A scratch directory tree for tests of directory listing and walking. Paths are
 // relative to its root; the whole tree is removed again, however deep it grew.
 
+#ifdef _WIN32
+// The Windows twin, for the portable suites built there.
+#include "tests/windows/temp_tree_windows.h"
+#else
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -123,3 +128,5 @@ class TempTree {
 };
 
 }  // namespace testing_support
+
+#endif
