@@ -15,10 +15,13 @@
 #if MORVEL_HAVE_QT
 #include "ui/qt/qt_backend.h"
 #endif
+#if MORVEL_HAVE_WIN32
+#include "ui/win32/win32_backend.h"
+#endif
 
 namespace {
 
-bool HasDisplay() {
+[[maybe_unused]] bool HasDisplay() {
   const char* x11 = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   return (x11 && *x11) || (wayland && *wayland);
@@ -35,6 +38,9 @@ int main(int argc, char** argv) {
   const char* forced = std::getenv("MORVEL_UI");
   std::string choice = forced ? forced : "";
   if (choice.empty()) {
+#if MORVEL_HAVE_WIN32
+    choice = "win32";
+#else
     if (HasDisplay()) {
       choice = "qt";
     } else if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
@@ -44,6 +50,7 @@ int main(int argc, char** argv) {
           "no display and no terminal to show windows on (set MORVEL_UI=script to drive it from "
           "standard input)");
     }
+#endif
   }
 
   if (choice == "script") {
@@ -70,9 +77,17 @@ int main(int argc, char** argv) {
     return Fail("this build has no desktop interface");
 #endif
   }
+  if (choice == "win32") {
+#if MORVEL_HAVE_WIN32
+    win32ui::Win32Backend backend;
+    return framework::RunApplication(backend);
+#else
+    return Fail("this build has no Windows interface");
+#endif
+  }
   (void)argc;
   (void)argv;
-  std::fprintf(stderr, "morvel: MORVEL_UI must be qt, terminal or script, not \"%s\"\n",
+  std::fprintf(stderr, "morvel: MORVEL_UI must be qt, terminal, script or win32, not \"%s\"\n",
                choice.c_str());
   return 1;
 }

@@ -6,8 +6,13 @@ set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 
 option(MORVEL_WERROR "Treat warnings as errors" ON)
 option(MORVEL_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
-option(MORVEL_WITH_QT "Build the Qt 6 desktop backend" ON)
-option(MORVEL_WITH_TERMINAL "Build the ncurses terminal backend" ON)
+if(WIN32)
+  set(morvel_posix_backends OFF)
+else()
+  set(morvel_posix_backends ON)
+endif()
+option(MORVEL_WITH_QT "Build the Qt 6 desktop backend" ${morvel_posix_backends})
+option(MORVEL_WITH_TERMINAL "Build the ncurses terminal backend" ${morvel_posix_backends})
 
 add_library(morvel_options INTERFACE)
 target_compile_options(morvel_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow

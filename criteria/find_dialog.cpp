@@ -2,6 +2,7 @@
 
 #include "criteria/support_dialog.h"
 #include "framework/app.h"
+#include "platform/path/path.h"
 #include "res/resource.h"
 #include "res/templates.h"
 #include "results/list_dialog.h"
@@ -101,14 +102,7 @@ void CFindDialog::OnDirectorySelected() {
 }
 
 void CFindDialog::NormalizeDirectory(std::string& directory) {
-  bool hadSlash = directory.find('/') != std::string::npos;
-  while (!directory.empty() && (directory.back() == '/' || directory.back() == ' ')) {
-    directory.pop_back();
-  }
-  // Removing the separators of "/" (or "//", "/ ") would leave nothing to
-  // search; what the user meant is the root.
-  if (directory.empty() && hadSlash)
-    directory = "/";
+  platform::NormalizeDirectory(directory);
 }
 
 void CFindDialog::OnSupportInfo() {

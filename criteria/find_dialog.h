@@ -17,8 +17,8 @@ class CFindDialog : public framework::CDialog {
   bool DestroyWindow() override;
   int DoModal() override;
 
-  // Rewrites a start directory in place: trailing "/" and spaces go, but a
-  // text of slashes keeps the root "/".
+  // Rewrites a start directory in place by the system's rules
+  // (platform::NormalizeDirectory).
   static void NormalizeDirectory(std::string& directory);
   // Enables Search while both the directory and the patterns are non-empty.
   void UpdateSearchButton();

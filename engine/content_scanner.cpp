@@ -12,6 +12,7 @@
 
 #include "platform/files/regular_file.h"
 #include "platform/files/start_directory.h"
+#include "platform/path/path.h"
 #include "platform/text/ascii_case.h"
 
 namespace engine {
@@ -351,10 +352,11 @@ class ScanStart {
     if (path_.empty() || path.size() <= path_.size() || !path.starts_with(path_)) {
       return {};
     }
-    if (path_.back() == '/') {
+    if (platform::EndsWithSeparator(path_)) {
       return path.substr(path_.size());
     }
-    return path[path_.size()] == '/' ? path.substr(path_.size() + 1) : std::string_view();
+    return path[path_.size()] == platform::kPathSeparator ? path.substr(path_.size() + 1)
+                                                          : std::string_view();
   }
 
   std::string path_;

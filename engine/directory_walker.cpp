@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "engine/content_scanner.h"
-#include "platform/directory/directory_reader.h"
-#include "platform/directory/wildcard.h"
+#include "platform/directory/walk_listing.h"
 #include "platform/files/start_directory.h"
+#include "platform/path/path.h"
 
 namespace {
 
@@ -15,20 +15,12 @@ namespace {
 constexpr std::size_t kFirstBlockSize = 4 * 1024;
 constexpr std::size_t kLargestBlockSize = 256 * 1024;
 
-bool HasPeriod(std::string_view name) {
-  return std::memchr(name.data(), '.', name.size()) != nullptr;
-}
-
-bool EndsWithSeparator(std::string_view directory) {
-  return !directory.empty() && directory.back() == '/';
-}
-
-// Appends below + "/" + name and a terminating zero; below is "" for the start
-// directory itself.
+// Appends below + separator + name and a terminating zero; below is "" for the
+// start directory itself.
 void AppendBelow(std::string& list, std::string_view below, std::string_view name) {
   list.append(below);
   if (!below.empty()) {
-    list.push_back('/');
+    list.push_back(platform::kPathSeparator);
   }
   list.append(name);
   list.push_back('\0');
@@ -56,48 +48,42 @@ void CDirectoryWalker::Walk(std::string_view directory, std::string_view pattern
   if (!start.IsOpen()) {
     return;
   }
-  const platform::WildcardPattern matcher(pattern);
-  platform::DirectoryReader reader;
+  platform::WalkListing listing(pattern);
 
   // Each level is the paths of its directories below the start directory, each
   // closed by a zero byte, in the order they are to be searched.
   std::string level(1, '\0');
   std::string nextLevel;
-  std::string prefix;  // the full path of the directory being read, and "/"
+  std::string prefix;  // the full path of the directory being read, and a separator
+  std::string_view below;
+
+  struct Sink : platform::WalkSink {
+    CDirectoryWalker& walker;
+    const std::string& prefix;
+    const std::string_view& below;
+    std::string& nextLevel;
+    Sink(CDirectoryWalker& w, const std::string& p, const std::string_view& b, std::string& n)
+        : walker(w), prefix(p), below(b), nextLevel(n) {}
+    void File(std::string_view name) override { walker.AppendResult(prefix, name); }
+    void Subdirectory(std::string_view name) override { AppendBelow(nextLevel, below, name); }
+  } sink(*this, prefix, below, nextLevel);
+
   while (!level.empty()) {
     for (std::size_t pos = 0; pos < level.size();) {
       const std::size_t end = level.find('\0', pos);
-      const std::string_view below = std::string_view(level).substr(pos, end - pos);
+      below = std::string_view(level).substr(pos, end - pos);
       pos = end + 1;
-      if (!reader.Open(start, below)) {
-        continue;
-      }
       prefix.assign(directory);
       if (!below.empty()) {
-        if (!EndsWithSeparator(prefix)) {
-          prefix.push_back('/');
+        if (!platform::EndsWithSeparator(prefix)) {
+          prefix.push_back(platform::kPathSeparator);
         }
         prefix.append(below);
       }
-      if (!EndsWithSeparator(prefix)) {
-        prefix.push_back('/');
+      if (!platform::EndsWithSeparator(prefix)) {
+        prefix.push_back(platform::kPathSeparator);
       }
-      platform::DirectoryEntry entry;
-      while (reader.Next(entry)) {
-        bool isResult = matcher.Matches(entry.name);
-        bool mayEnter = searchSubdirectories && !HasPeriod(entry.name);
-        // Links are never entered, so only a matching one needs a look-up.
-        if (!isResult && (!mayEnter || entry.type == platform::ListedType::kSymbolicLink)) {
-          continue;
-        }
-        platform::EntryKind kind = reader.KindOf(entry);
-        if (kind == platform::EntryKind::kFile && isResult) {
-          AppendResult(prefix, entry.name);
-        } else if (kind == platform::EntryKind::kDirectory && mayEnter) {
-          AppendBelow(nextLevel, below, entry.name);
-        }
-      }
-      reader.Close();
+      listing.List(start, below, prefix, searchSubdirectories, sink);
     }
     level.swap(nextLevel);
     nextLevel.clear();

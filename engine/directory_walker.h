@@ -22,7 +22,8 @@
 // freed as soon as all of its paths have been handed out.
 class CDirectoryWalker {
  public:
-  // `directory` is used as given; a result's path is directory + "/" + the names on
+  // `directory` is used as given; a result's path is directory + the system's
+  // separator ("/" on POSIX, "\" on Windows) + the names on
   // the way down, with no separator added after a directory that already ends in
   // one (so the root "/" gives "/name"). An empty directory or an empty pattern finds
   // nothing without touching the file system. With `searchSubdirectories` false only

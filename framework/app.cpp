@@ -37,7 +37,8 @@ int CWinApp::ExitInstance() {
 }
 
 bool CWinApp::Enable3dControls() {
-  return false;
+  Backend* backend = CurrentBackend();
+  return backend && backend->Enable3dControls();
 }
 
 void CWinApp::SetRegistryKey(std::string_view registryKey) {

@@ -25,7 +25,8 @@ class CWinApp {
   virtual bool OnIdle(long count);
   virtual int ExitInstance();
 
-  // Controls have one look on this system: nothing to enable, so it reports false.
+  // Asks the backend for the three-dimensional control look; false where
+  // controls have one look only.
   bool Enable3dControls();
   // From here on the profile functions use the settings store under
   // Software\<registryKey>\<application name>.

@@ -61,6 +61,10 @@ class Backend {
   // The earliest due time of the window timers may have changed.
   virtual void TimersChanged() {}
 
+  // The three-dimensional control look, where the system offers it as a
+  // library; true when it was turned on.
+  virtual bool Enable3dControls() { return false; }
+
   // The program is working while none of its windows may be shown yet (a dialog's
   // initialisation, such as the first walk of a search); a backend may show it is busy.
   virtual void SetBusy(bool /*busy*/) {}

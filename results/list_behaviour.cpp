@@ -2,7 +2,7 @@
 
 #include "framework/app.h"
 #include "framework/program_launch.h"
-#include "platform/process/process.h"
+#include "platform/process/default_editor.h"
 #include "res/resource.h"
 #include "results/list_dialog.h"
 #include "results/search_driver.h"
@@ -16,31 +16,10 @@ void Enable(framework::CDialog& dialog, int id, bool enable) {
     control->EnableWindow(enable);
 }
 
-std::string_view FirstWord(std::string_view text) {
-  constexpr std::string_view kBlanks = " \t\n\v\f\r";
-  std::size_t start = text.find_first_not_of(kBlanks);
-  if (start == std::string_view::npos)
-    return {};
-  text.remove_prefix(start);
-  return text.substr(0, text.find_first_of(kBlanks));
-}
-
 }  // namespace
 
 std::string CListDialog::DefaultEditor() {
-  std::string editor;
-  for (const char* variable : {"VISUAL", "EDITOR"}) {
-    std::optional<std::string> value = platform::Environment(variable);
-    if (value && !FirstWord(*value).empty()) {
-      editor = std::string(FirstWord(*value));
-      break;
-    }
-  }
-  if (editor.empty())
-    editor = framework::ProgramsRunInForeground() ? "vi" : "xdg-open";
-  // A full path is what the user sees in the field and what Edit File saves;
-  // a name that is not on PATH stays as it is.
-  return platform::ResolveProgram(editor).value_or(editor);
+  return platform::DefaultEditor(framework::ProgramsRunInForeground());
 }
 
 bool CListDialog::OnInitDialog() {

@@ -34,6 +34,8 @@ class StartDirectory {
 
   static constexpr std::intptr_t kNoHandle = -1;
   std::intptr_t handle_ = kNoHandle;
+  // The path as named, where the system opens what lies below by path (Windows).
+  std::string path_;
 };
 
 }  // namespace platform

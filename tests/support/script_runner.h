@@ -6,7 +6,8 @@
 
 namespace testing_support {
 
-// A fresh folder under /tmp, removed with everything in it when the object dies.
+// A fresh folder under the temporary folder ("/tmp" on POSIX), removed with everything in it when
+// the object dies.
 class TempDir {
  public:
   TempDir();
@@ -15,7 +16,7 @@ class TempDir {
   TempDir& operator=(const TempDir&) = delete;
 
   const std::string& Path() const { return path_; }
-  // Path() + "/" + relative.
+  // Path() + the separator + relative.
   std::string operator/(const std::string& relative) const;
   // Writes a file (creating parent folders) and returns its full path.
   std::string Write(const std::string& relative, const std::string& content) const;

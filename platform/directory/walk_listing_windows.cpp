@@ -1,0 +1,83 @@
+#include <windows.h>
+
+#include <cstring>
+
+#include "platform/directory/walk_listing.h"
+#include "platform/path/path.h"
+
+namespace platform {
+namespace {
+
+// Longer search specifications are not handed to the system: such a directory
+// contributes nothing, as one the system cannot list.
+constexpr std::size_t kLongestSpecification = 499;
+
+bool IsDirectory(const WIN32_FIND_DATAA& data) {
+  return (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// Runs one find-first/find-next enumeration of `spec` and calls take for each entry.
+template <typename Take>
+bool Enumerate(const std::string& spec, Take take) {
+  if (spec.size() > kLongestSpecification)
+    return false;
+  WIN32_FIND_DATAA data;
+  HANDLE find = ::FindFirstFileA(spec.c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE)
+    return false;
+  do {
+    take(data);
+  } while (::FindNextFileA(find, &data));
+  ::FindClose(find);
+  return true;
+}
+
+}  // namespace
+
+struct WalkListing::State {
+  std::string pattern;
+  std::string spec;
+};
+
+WalkListing::WalkListing(std::string_view pattern) : state_(std::make_unique<State>()) {
+  state_->pattern = std::string(pattern);
+}
+
+WalkListing::~WalkListing() = default;
+
+bool WalkListing::List(const StartDirectory& /*start*/, std::string_view /*below*/,
+                       const std::string& path, bool subdirectories, WalkSink& sink) {
+  std::string& spec = state_->spec;
+  spec = path;
+  if (!EndsWithSeparator(spec))
+    spec += kPathSeparator;
+  std::size_t base = spec.size();
+
+  // Files: the system matches the pattern with its own wildcard rules.
+  spec += state_->pattern;
+  bool listed = Enumerate(spec, [&](const WIN32_FIND_DATAA& data) {
+    if (!IsDirectory(data))
+      sink.File(data.cFileName);
+  });
+  if (!subdirectories)
+    return listed;
+
+  // Subdirectories: "*." selects names without a period. Some systems drop the
+  // final period of a specification and list every directory, so names with a
+  // period are skipped here too. A junction or other reparse point is not
+  // entered, so walks cannot loop.
+  spec.resize(base);
+  spec += "*.";
+  bool enumerated = Enumerate(spec, [&](const WIN32_FIND_DATAA& data) {
+    const char* name = data.cFileName;
+    if (!IsDirectory(data) || (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+      return;
+    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+      return;
+    if (std::strchr(name, '.') == nullptr)
+      sink.Subdirectory(name);
+  });
+  return listed || enumerated;
+}
+
+}  // namespace platform

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// The one place that says how this system separates the parts of a path.
+#ifdef _WIN32
+constexpr char kPathSeparator = '\\';
+#else
+constexpr char kPathSeparator = '/';
+#endif
+
+inline bool EndsWithSeparator(std::string_view path) {
+  return !path.empty() && path.back() == kPathSeparator;
+}
+
+// Rewrites a start directory as typed into the form a search uses.
+// POSIX: trailing "/" and spaces go, but a text of slashes keeps the root "/".
+// Windows: every "/" becomes "\", then trailing "\" and spaces go, so "c:\"
+// becomes "c:" and a lone "\" the empty text.
+void NormalizeDirectory(std::string& directory);
+
+}  // namespace platform

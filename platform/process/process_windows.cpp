@@ -1,0 +1,137 @@
+#include <windows.h>
+
+#include <cstdlib>
+
+#include "platform/process/process.h"
+
+namespace platform {
+namespace {
+
+// One argument as the C run-time's command-line parser reads it back: quoted
+// when it is empty or holds a blank or a quote; inside quotes a run of
+// backslashes is doubled before a quote and before the closing quote, and
+// stands as it is elsewhere.
+void AppendQuoted(std::string& line, std::string_view arg) {
+  if (!arg.empty() && arg.find_first_of(" \t\n\v\"") == std::string_view::npos) {
+    line += arg;
+    return;
+  }
+  line += '"';
+  std::size_t backslashes = 0;
+  for (char c : arg) {
+    if (c == '\\') {
+      ++backslashes;
+      continue;
+    }
+    if (c == '"') {
+      line.append(2 * backslashes + 1, '\\');
+    } else {
+      line.append(backslashes, '\\');
+    }
+    backslashes = 0;
+    line += c;
+  }
+  line.append(2 * backslashes, '\\');
+  line += '"';
+}
+
+std::string CommandLine(const std::string& program, const std::vector<std::string>& args) {
+  std::string line;
+  AppendQuoted(line, program);
+  for (const std::string& arg : args) {
+    line += ' ';
+    AppendQuoted(line, arg);
+  }
+  return line;
+}
+
+bool HasZeroByte(const std::string& program, const std::vector<std::string>& args) {
+  if (program.find('\0') != std::string::npos)
+    return true;
+  for (const std::string& arg : args) {
+    if (arg.find('\0') != std::string::npos)
+      return true;
+  }
+  return false;
+}
+
+// CreateProcessA with the program as application name, so exactly that file
+// runs (no search along PATH), default start-up information and the given flags.
+bool Start(const std::string& program, const std::vector<std::string>& args, DWORD flags,
+           PROCESS_INFORMATION& process) {
+  if (program.empty() || HasZeroByte(program, args))
+    return false;
+  std::string line = CommandLine(program, args);
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  process = {};
+  return ::CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, FALSE, flags, nullptr,
+                          nullptr, &startup, &process) != 0;
+}
+
+}  // namespace
+
+std::string ExecutablePath() {
+  std::string buffer(MAX_PATH, '\0');
+  for (;;) {
+    DWORD length = ::GetModuleFileNameA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (length == 0)
+      return std::string();
+    if (length < buffer.size()) {
+      buffer.resize(length);
+      return buffer;
+    }
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+std::string ApplicationNameFromPath(std::string_view path) {
+  std::size_t separator = path.find_last_of("\\/:");
+  std::string_view name = separator == std::string_view::npos ? path : path.substr(separator + 1);
+  std::size_t stemStart = name.find_first_not_of('.');
+  if (stemStart == std::string_view::npos)
+    return std::string(name);
+  std::size_t dot = name.rfind('.');
+  if (dot != std::string_view::npos && dot > stemStart)
+    name = name.substr(0, dot);
+  return std::string(name);
+}
+
+std::optional<std::string> Environment(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr)
+    return std::nullopt;
+  return std::string(value);
+}
+
+// The system resolves the program itself: a name without a directory is looked
+// for in the current directory only.
+std::optional<std::string> ResolveProgram(std::string_view program) {
+  if (program.empty() || program.find('\0') != std::string_view::npos)
+    return std::nullopt;
+  return std::string(program);
+}
+
+bool LaunchDetached(const std::string& program, const std::vector<std::string>& args) {
+  PROCESS_INFORMATION process;
+  if (!Start(program, args, DETACHED_PROCESS, process))
+    return false;
+  // Nothing waits for the editor; its handles are of no further use.
+  ::CloseHandle(process.hThread);
+  ::CloseHandle(process.hProcess);
+  return true;
+}
+
+int RunInForeground(const std::string& program, const std::vector<std::string>& args) {
+  PROCESS_INFORMATION process;
+  if (!Start(program, args, 0, process))
+    return -1;
+  ::WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD status = 0;
+  bool known = ::GetExitCodeProcess(process.hProcess, &status) != 0;
+  ::CloseHandle(process.hThread);
+  ::CloseHandle(process.hProcess);
+  return known ? static_cast<int>(status) : -1;
+}
+
+}  // namespace platform

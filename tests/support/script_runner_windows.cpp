@@ -1,0 +1,162 @@
+// Scratch folders and script runs on Windows, the twins of script_runner_posix.cpp.
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+#include "tests/support/script_runner.h"
+
+namespace testing_support {
+
+TempDir::TempDir() {
+  char base[MAX_PATH + 1];
+  const DWORD length = ::GetTempPathA(sizeof base, base);
+  if (length == 0 || length > MAX_PATH)
+    throw std::runtime_error("no temporary folder");
+  std::string folder(base, length);
+  if (!folder.empty() && folder.back() == '\\')
+    folder.pop_back();
+  for (unsigned attempt = 0; attempt < 1000; ++attempt) {
+    std::string candidate = folder + "\\morvel-test-" + std::to_string(::GetCurrentProcessId()) +
+                            "-" + std::to_string(::GetTickCount() + attempt);
+    if (::CreateDirectoryA(candidate.c_str(), nullptr)) {
+      path_ = candidate;
+      return;
+    }
+  }
+  throw std::runtime_error("cannot create a temporary folder");
+}
+
+TempDir::~TempDir() {
+  std::error_code error;
+  std::filesystem::remove_all(path_, error);
+}
+
+std::string TempDir::operator/(const std::string& relative) const {
+  std::string joined = path_ + "\\" + relative;
+  for (char& c : joined) {
+    if (c == '/')
+      c = '\\';
+  }
+  return joined;
+}
+
+std::string TempDir::Write(const std::string& relative, const std::string& content) const {
+  std::string full = *this / relative;
+  std::filesystem::create_directories(std::filesystem::path(full).parent_path());
+  std::ofstream file(full, std::ios::binary);
+  file << content;
+  return full;
+}
+
+std::string TempDir::MakeDir(const std::string& relative) const {
+  std::string full = *this / relative;
+  std::filesystem::create_directories(full);
+  return full;
+}
+
+namespace {
+
+std::string ReadFileText(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+std::string WithoutCarriageReturns(std::string text) {
+  std::erase(text, '\r');
+  return text;
+}
+
+HANDLE Inheritable(const std::string& path, DWORD access, DWORD disposition) {
+  SECURITY_ATTRIBUTES security = {sizeof security, nullptr, TRUE};
+  return ::CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &security,
+                       disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// Sets variables for the child to inherit and puts the old values back.
+class EnvironmentForChild {
+ public:
+  void Set(const std::string& name, const std::optional<std::string>& value) {
+    if (!saved_.count(name)) {
+      char buffer[32768];
+      const DWORD length = ::GetEnvironmentVariableA(name.c_str(), buffer, sizeof buffer);
+      saved_[name] = length > 0 && length < sizeof buffer
+                         ? std::optional<std::string>(std::string(buffer, length))
+                         : std::nullopt;
+    }
+    ::SetEnvironmentVariableA(name.c_str(), value ? value->c_str() : nullptr);
+  }
+  ~EnvironmentForChild() {
+    for (const auto& [name, value] : saved_)
+      ::SetEnvironmentVariableA(name.c_str(), value ? value->c_str() : nullptr);
+  }
+
+ private:
+  std::map<std::string, std::optional<std::string>> saved_;
+};
+
+}  // namespace
+
+// Settings live in the registry here; configHome only names the scratch folder
+// that holds the run's input and output.
+ScriptRun RunScript(const std::string& script, const ScriptOptions& options) {
+  if (options.configHome.empty())
+    throw std::invalid_argument("RunScript needs a configHome");
+  const std::string base = options.configHome + "\\script-" + std::to_string(::GetTickCount());
+  const std::string in = base + ".in", out = base + ".out", err = base + ".err";
+  {
+    std::ofstream file(in, std::ios::binary);
+    file << script;
+  }
+  HANDLE input = Inheritable(in, GENERIC_READ, OPEN_EXISTING);
+  HANDLE output = Inheritable(out, GENERIC_WRITE, CREATE_ALWAYS);
+  HANDLE error = Inheritable(err, GENERIC_WRITE, CREATE_ALWAYS);
+  ScriptRun run;
+  {
+    EnvironmentForChild environment;
+    environment.Set("MORVEL_UI", "script");
+    for (const auto& [name, value] : options.environment) {
+      environment.Set(name,
+                      value == "\x01unset" ? std::nullopt : std::optional<std::string>(value));
+    }
+    std::string binary = options.binary.empty() ? MORVEL_BINARY : options.binary;
+    std::string command = "\"" + binary + "\"";
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = input;
+    startup.hStdOutput = output;
+    startup.hStdError = error;
+    PROCESS_INFORMATION process = {};
+    if (::CreateProcessA(
+            binary.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+            options.workingDirectory.empty() ? nullptr : options.workingDirectory.c_str(), &startup,
+            &process)) {
+      ::WaitForSingleObject(process.hProcess, INFINITE);
+      DWORD code = 0;
+      ::GetExitCodeProcess(process.hProcess, &code);
+      run.exitCode = static_cast<int>(code);
+      ::CloseHandle(process.hThread);
+      ::CloseHandle(process.hProcess);
+    }
+  }
+  for (HANDLE handle : {input, output, error}) {
+    if (handle != INVALID_HANDLE_VALUE)
+      ::CloseHandle(handle);
+  }
+  // The C runtime writes text lines ending in "\r\n" here; dumps are read as lines.
+  run.out = WithoutCarriageReturns(ReadFileText(out));
+  run.err = WithoutCarriageReturns(ReadFileText(err));
+  for (const std::string& path : {in, out, err})
+    ::DeleteFileA(path.c_str());
+  return run;
+}
+
+}  // namespace testing_support

@@ -1,0 +1,226 @@
+// The Windows platform layer on a real system (Wine in CI): registry, walks,
+// file reading and the editor's command line.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/directory_walker.h"
+#include "platform/files/regular_file.h"
+#include "platform/path/path.h"
+#include "platform/process/default_editor.h"
+#include "platform/process/process.h"
+#include "platform/settings/settings_store.h"
+#include "tests/windows/temp_tree_windows.h"
+
+namespace {
+
+using testing_support::WindowsTempTree;
+
+std::vector<std::string> Walk(const std::string& directory, const std::string& pattern) {
+  CDirectoryWalker walker(directory, pattern);
+  std::vector<std::string> paths;
+  for (std::string path = walker.NextPath(); !path.empty(); path = walker.NextPath())
+    paths.push_back(path);
+  return paths;
+}
+
+// ---- Settings in the registry
+
+class RegistryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    appKey_ = std::string("Software\\Quenlith\\morvel-test-") + info->name();
+    section_ = appKey_ + "\\Find Files Dialog";
+  }
+  void TearDown() override { ::RegDeleteTreeA(HKEY_CURRENT_USER, appKey_.c_str()); }
+
+  bool KeyExists(const std::string& path) {
+    HKEY key;
+    if (::RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+      return false;
+    ::RegCloseKey(key);
+    return true;
+  }
+  DWORD ValueType(const std::string& name, std::string* data = nullptr) {
+    DWORD type = 0;
+    char buffer[256];
+    DWORD size = sizeof buffer;
+    if (::RegGetValueA(HKEY_CURRENT_USER, section_.c_str(), name.c_str(), RRF_RT_ANY | RRF_NOEXPAND,
+                       &type, buffer, &size) != ERROR_SUCCESS)
+      return REG_NONE;
+    if (data)
+      data->assign(buffer, size);
+    return type;
+  }
+  void Put(const std::string& name, DWORD type, const std::string& bytes) {
+    HKEY key;
+    ASSERT_EQ(::RegCreateKeyExA(HKEY_CURRENT_USER, section_.c_str(), 0, nullptr, 0, KEY_SET_VALUE,
+                                nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    ::RegSetValueExA(key, name.c_str(), 0, type, reinterpret_cast<const BYTE*>(bytes.data()),
+                     static_cast<DWORD>(bytes.size()));
+    ::RegCloseKey(key);
+  }
+
+  platform::SettingsStore store_{platform::SettingsStore::DefaultDatabasePath("Quenlith")};
+  std::string appKey_;
+  std::string section_;
+};
+
+TEST_F(RegistryTest, FirstReadCreatesTheSectionKeyWithoutValues) {
+  ASSERT_FALSE(KeyExists(section_));
+  EXPECT_EQ(store_.ReadString(section_, "Search Directory"), std::nullopt);
+  EXPECT_EQ(store_.ReadInt(section_, "Subdirectory Flag"), std::nullopt);
+  EXPECT_TRUE(KeyExists(section_));
+  EXPECT_EQ(ValueType("Search Directory"), static_cast<DWORD>(REG_NONE));
+}
+
+TEST_F(RegistryTest, StringsAreRegSzAndIntegersRegDword) {
+  ASSERT_TRUE(store_.WriteString(section_, "Search Directory", "C:\\work"));
+  ASSERT_TRUE(store_.WriteInt(section_, "Ignore Case Flag", 1));
+  std::string data;
+  EXPECT_EQ(ValueType("Search Directory", &data), static_cast<DWORD>(REG_SZ));
+  EXPECT_EQ(data, std::string("C:\\work\0", 8));
+  EXPECT_EQ(ValueType("Ignore Case Flag", &data), static_cast<DWORD>(REG_DWORD));
+  EXPECT_EQ(data, std::string("\1\0\0\0", 4));
+  EXPECT_EQ(store_.ReadString(section_, "Search Directory"), "C:\\work");
+  EXPECT_EQ(store_.ReadInt(section_, "Ignore Case Flag"), 1);
+}
+
+TEST_F(RegistryTest, WronglySizedIntegersGiveTheDefault) {
+  Put("Short", REG_BINARY, std::string("\1\0", 2));
+  Put("Text", REG_SZ, std::string("12\0", 3));
+  EXPECT_EQ(store_.ReadInt(section_, "Short"), std::nullopt);
+  EXPECT_EQ(store_.ReadInt(section_, "Text"), std::nullopt);
+  // The type is not examined: four bytes are an integer whatever their type.
+  Put("Four", REG_BINARY, std::string("\7\0\0\0", 4));
+  EXPECT_EQ(store_.ReadInt(section_, "Four"), 7);
+}
+
+TEST_F(RegistryTest, WritingFewerValuesKeepsTheOthers) {
+  for (int i = 0; i < 3; ++i)
+    store_.WriteString(section_, "Saved directory #" + std::to_string(i), "d" + std::to_string(i));
+  store_.WriteString(section_, "Saved directory #0", "new");
+  EXPECT_EQ(store_.ReadString(section_, "Saved directory #0"), "new");
+  EXPECT_EQ(store_.ReadString(section_, "Saved directory #2"), "d2");
+}
+
+// ---- Walks with find-first and find-next
+
+TEST(WindowsWalk, BreadthFirstWithBackslashesAndNoDottedSubdirectory) {
+  WindowsTempTree tree;
+  tree.File("a.c");
+  tree.Directory("src");
+  tree.File("src\\b.c");
+  tree.Directory("src\\deep");
+  tree.File("src\\deep\\c.c");
+  tree.Directory("old.src");
+  tree.File("old.src\\x.c");
+  tree.Directory("x.c");  // a directory that matches is no result
+  std::string root = tree.Root();
+  EXPECT_EQ(Walk(root, "*.c"), (std::vector<std::string>{root + "\\a.c", root + "\\src\\b.c",
+                                                         root + "\\src\\deep\\c.c"}));
+}
+
+TEST(WindowsWalk, SystemWildcardsHiddenFilesAndNoPeriodNames) {
+  WindowsTempTree tree;
+  tree.File("README");
+  tree.File("Hidden.TXT", "", FILE_ATTRIBUTE_HIDDEN);
+  std::string root = tree.Root();
+  std::vector<std::string> all = Walk(root, "*.*");
+  EXPECT_EQ(all.size(), 2u);
+  EXPECT_EQ(Walk(root, "*.txt"), std::vector<std::string>{root + "\\Hidden.TXT"});
+  EXPECT_EQ(Walk(root, "READ??"), std::vector<std::string>{root + "\\README"});
+  EXPECT_TRUE(Walk(root + "\\missing", "*.*").empty());
+}
+
+// ---- Paths
+
+TEST(WindowsPaths, NormalizeDirectoryUsesBackslashes) {
+  const struct {
+    const char* typed;
+    const char* normal;
+  } cases[] = {{"c:/tmp//", "c:\\tmp"},           {"c:\\", "c:"}, {"\\", ""},
+               {"c:/work/src/", "c:\\work\\src"}, {" \\ \\", ""}, {" a b \\ ", " a b"}};
+  for (const auto& c : cases) {
+    std::string directory = c.typed;
+    platform::NormalizeDirectory(directory);
+    EXPECT_EQ(directory, c.normal) << c.typed;
+  }
+  EXPECT_EQ(platform::kPathSeparator, '\\');
+}
+
+// ---- Files
+
+TEST(WindowsFiles, ReadsAFileOpenForWritingElsewhereButNoDevice) {
+  WindowsTempTree tree;
+  tree.File("data.txt", "contents");
+  HANDLE writer =
+      ::CreateFileA(tree.Path("data.txt").c_str(), GENERIC_WRITE,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+  platform::RegularFile file(tree.Path("data.txt"));
+  ::CloseHandle(writer);
+  ASSERT_TRUE(file.IsOpen());
+  EXPECT_EQ(file.Size(), 8);
+  char buffer[16] = {};
+  EXPECT_EQ(file.ReadAt(2, buffer, sizeof buffer), 6u);
+  EXPECT_EQ(std::string(buffer, 6), "ntents");
+  for (const char* device : {"CON", "NUL", "\\\\.\\pipe\\morvel-none"})
+    EXPECT_FALSE(platform::RegularFile(device).IsOpen()) << device;
+}
+
+// ---- Processes and the editor
+
+TEST(WindowsProcess, ApplicationNameAndDefaultEditor) {
+  EXPECT_EQ(platform::ApplicationNameFromPath("C:\\Program Files\\MORVEL.EXE"), "MORVEL");
+  EXPECT_EQ(platform::ApplicationNameFromPath(platform::ExecutablePath()), "morvel_windows_tests");
+  char windir[MAX_PATH] = {};
+  ::GetEnvironmentVariableA("WINDIR", windir, MAX_PATH);
+  EXPECT_EQ(platform::DefaultEditor(false), std::string(windir) + "\\NOTEPAD.EXE");
+}
+
+std::vector<std::string> ArgumentsSeenBy(const std::vector<std::string>& args) {
+  WindowsTempTree tree;
+  std::string out = tree.Path("argv.txt");
+  ::SetEnvironmentVariableA("MORVEL_ARGV_OUT", out.c_str());
+  _putenv_s("MORVEL_ARGV_OUT", out.c_str());
+  if (!platform::LaunchDetached(MORVEL_PRINT_ARGV, args))
+    return {"<not started>"};
+  // The program is detached: wait for its file to be complete.
+  for (int i = 0; i < 600; ++i) {
+    HANDLE file = ::CreateFileA(out.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+      ::CloseHandle(file);
+      break;
+    }
+    ::Sleep(50);
+  }
+  std::ifstream in(out, std::ios::binary);
+  std::vector<std::string> seen;
+  for (std::string line; std::getline(in, line);)
+    seen.push_back(line);
+  return seen;
+}
+
+TEST(WindowsProcess, EachArgumentArrivesWhole) {
+  const std::vector<std::string> args = {"C:\\My Files\\report one.txt",
+                                         "plain",
+                                         "say \"hi\"",
+                                         "trailing\\",
+                                         "dir with space\\",
+                                         "back\\\\\"slash",
+                                         std::string(300, 'x')};
+  EXPECT_EQ(ArgumentsSeenBy(args), args);
+}
+
+TEST(WindowsProcess, MissingProgramIsNotStarted) {
+  EXPECT_FALSE(platform::LaunchDetached("C:\\no\\such\\editor.exe", {"x"}));
+}
+
+}  // namespace

@@ -1,0 +1,110 @@
+// The program itself under Wine, driven through the script driver: the walk's
+// Windows paths and order, the registry after a search, the editor default.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/support/script_runner.h"
+
+namespace {
+
+using testing_support::ItemsOf;
+using testing_support::Quoted;
+using testing_support::WindowLines;
+
+// A path as a script's type command takes it: its backslashes escaped.
+std::string Escaped(const std::string& path) {
+  std::string text;
+  for (char c : path) {
+    text += c;
+    if (c == '\\')
+      text += '\\';
+  }
+  return text;
+}
+
+std::string SearchScript(const std::string& directory, const std::string& pattern) {
+  return "type 1007 " + Escaped(directory) + "\nclick 1002\ntype 1001 " + pattern +
+         "\nclick 1004\nrun\ndump\n";
+}
+
+const char kSection[] = "Software\\Quenlith\\morvel\\Find Files Dialog";
+
+// Every value under the program's section: name and type.
+std::map<std::string, DWORD> SectionValues() {
+  std::map<std::string, DWORD> values;
+  HKEY key;
+  if (::RegOpenKeyExA(HKEY_CURRENT_USER, kSection, 0, KEY_READ, &key) != ERROR_SUCCESS)
+    return values;
+  for (DWORD index = 0;; ++index) {
+    char name[256];
+    DWORD length = sizeof name;
+    DWORD type = 0;
+    if (::RegEnumValueA(key, index, name, &length, nullptr, &type, nullptr, nullptr) !=
+        ERROR_SUCCESS)
+      break;
+    values[std::string(name, length)] = type;
+  }
+  ::RegCloseKey(key);
+  return values;
+}
+
+class ScriptDriverWindowsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ::RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\Quenlith\\morvel"); }
+  void TearDown() override { ::RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\Quenlith\\morvel"); }
+
+  testing_support::ScriptRun Run(const std::string& script) {
+    return testing_support::RunScript(script, {scratch_.Path(), {}, {}, {}});
+  }
+
+  testing_support::TempDir scratch_;
+  testing_support::TempDir tree_;
+};
+
+TEST_F(ScriptDriverWindowsTest, SearchGivesWindowsPathsBreadthFirstAndSkipsPeriodFolders) {
+  tree_.Write("sub\\deep\\d.c", "");
+  tree_.Write("sub\\b.c", "");
+  tree_.Write("old.src\\c.c", "");
+  tree_.Write("a.c", "");
+  auto run = Run(SearchScript(tree_.Path(), "*.c") + "key escape\n");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  ASSERT_FALSE(run.Dumps().empty()) << "out: " << run.out << " err: " << run.err;
+  EXPECT_EQ(ItemsOf(WindowLines(run.LastDump(), "131"), 1005),
+            (std::vector<std::string>{Quoted(tree_ / "a.c"), Quoted(tree_ / "sub\\b.c"),
+                                      Quoted(tree_ / "sub\\deep\\d.c")}));
+}
+
+TEST_F(ScriptDriverWindowsTest, OneSearchLeavesSixTypedValuesReadBackAtTheNextStart) {
+  tree_.Write("a.c", "");
+  ASSERT_EQ(Run(SearchScript(tree_.Path(), "*.c") + "key escape\n").exitCode, 0);
+  EXPECT_EQ(SectionValues(), (std::map<std::string, DWORD>{{"Search Directory", REG_SZ},
+                                                           {"Filename Search Pattern", REG_SZ},
+                                                           {"Search Pattern", REG_SZ},
+                                                           {"Subdirectory Flag", REG_DWORD},
+                                                           {"Ignore Case Flag", REG_DWORD},
+                                                           {"Saved directory #0", REG_SZ}}));
+
+  auto again = Run("dump\nkey escape\n");
+  const std::vector<std::string> criteria = WindowLines(again.LastDump(), "130");
+  EXPECT_EQ(ItemsOf(criteria, 1007), std::vector<std::string>{Quoted(tree_.Path())});
+  const std::string pattern = testing_support::ControlLine(criteria, 1001);
+  EXPECT_NE(pattern.find(Quoted("*.c")), std::string::npos) << pattern;
+}
+
+TEST_F(ScriptDriverWindowsTest, EditorDefaultIsNotepadInTheWindowsDirectory) {
+  tree_.Write("a.c", "");
+  const char* windowsDirectory = std::getenv("WINDIR");
+  ASSERT_NE(windowsDirectory, nullptr);
+  auto run = Run(SearchScript(tree_.Path(), "*.c") + "key escape\n");
+  const std::string editor = testing_support::ControlLine(WindowLines(run.LastDump(), "131"), 1008);
+  EXPECT_NE(editor.find(Quoted(std::string(windowsDirectory) + "\\NOTEPAD.EXE")), std::string::npos)
+      << editor;
+}
+
+}  // namespace

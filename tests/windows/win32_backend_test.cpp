@@ -1,0 +1,266 @@
+// The Windows backend with real windows: dialogs from the templates, the
+// system's controls with the templates' styles, and the model kept in step.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/backend.h"
+#include "framework/timers.h"
+#include "framework/window.h"
+#include "res/resource.h"
+#include "res/templates.h"
+#include "ui/win32/win32_backend.h"
+
+namespace {
+using framework::ControlKind;
+constexpr int kEnChange = framework::EN_CHANGE;
+constexpr int kComboEditChange = framework::CBN_EDITCHANGE;
+constexpr auto kDialogKind = framework::WindowKind::Dialog;
+}  // namespace
+
+// After the framework: the system's headers make its names macros.
+#include <windows.h>
+#undef SetWindowText
+
+namespace {
+
+struct Recorder : framework::WindowEvents {
+  void OnNotify(int id, int code) override { notes.push_back({id, code}); }
+  void OnCloseRequest() override { ++closes; }
+  std::vector<std::pair<int, int>> notes;
+  int closes = 0;
+};
+
+class Win32BackendTest : public ::testing::Test {
+ protected:
+  void SetUp() override { framework::SetCurrentBackend(&backend_); }
+  void TearDown() override { framework::SetCurrentBackend(nullptr); }
+
+  static HWND HandleOf(const framework::Window& window) {
+    return static_cast<HWND>(win32ui::Win32Backend::WindowHandle(window));
+  }
+  static std::string ClassOf(HWND hwnd) {
+    char name[64] = {};
+    ::GetClassNameA(hwnd, name, sizeof name);
+    std::string text = name;
+    for (char& c : text)
+      c = static_cast<char>(::toupper(static_cast<unsigned char>(c)));
+    return text;
+  }
+  static std::string TextOf(HWND hwnd) {
+    char text[256] = {};
+    ::GetWindowTextA(hwnd, text, sizeof text);
+    return text;
+  }
+  static std::vector<HWND> Children(HWND dialog) {
+    std::vector<HWND> children;
+    for (HWND child = ::GetWindow(dialog, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+      children.push_back(child);
+    return children;
+  }
+
+  win32ui::Win32Backend backend_;
+};
+
+// The system's class and the style bits each kind of control must carry.
+struct Expected {
+  const char* className;
+  DWORD styleMask;
+  DWORD style;
+};
+
+Expected ExpectedFor(const framework::ControlTemplate& control) {
+  switch (control.kind) {
+    case ControlKind::PushButton:
+      return {"BUTTON", 0xF,
+              (control.styles & framework::kStyleDefaultButton) ? DWORD(BS_DEFPUSHBUTTON)
+                                                                : DWORD(BS_PUSHBUTTON)};
+    case ControlKind::CheckBox:
+      return {"BUTTON", 0xF, BS_AUTOCHECKBOX};
+    case ControlKind::GroupBox:
+      return {"BUTTON", 0xF, BS_GROUPBOX};
+    case ControlKind::Edit:
+      return {"EDIT", ES_AUTOHSCROLL, ES_AUTOHSCROLL};
+    case ControlKind::ComboBox:
+      return {"COMBOBOX", CBS_DROPDOWN | CBS_DROPDOWNLIST | CBS_SORT | CBS_AUTOHSCROLL,
+              CBS_DROPDOWN | CBS_SORT | CBS_AUTOHSCROLL};
+    case ControlKind::ListBox:
+      return {"LISTBOX", LBS_SORT | LBS_NOTIFY | LBS_USETABSTOPS | LBS_NOINTEGRALHEIGHT,
+              LBS_SORT | LBS_NOTIFY | LBS_USETABSTOPS | LBS_NOINTEGRALHEIGHT};
+    case ControlKind::Static:
+      return {"STATIC", 0, 0};
+  }
+  return {"", 0, 0};
+}
+
+TEST_F(Win32BackendTest, EachDialogIsMadeFromItsTemplate) {
+  for (const framework::DialogTemplate* dialogTemplate :
+       {&res::FindFilesTemplate(), &res::ListFilesTemplate(), &res::SupportInfoTemplate()}) {
+    SCOPED_TRACE(dialogTemplate->caption);
+    framework::Window window(kDialogKind, *dialogTemplate, nullptr);
+    HWND dialog = HandleOf(window);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(ClassOf(dialog), "#32770");
+    EXPECT_EQ(TextOf(dialog), dialogTemplate->caption);
+    EXPECT_FALSE(::IsWindowVisible(dialog));  // shown only once initialised
+    DWORD style = static_cast<DWORD>(::GetWindowLongA(dialog, GWL_STYLE));
+    EXPECT_EQ(style & (WS_CAPTION | WS_SYSMENU), DWORD(WS_CAPTION | WS_SYSMENU));
+    LOGFONTA font = {};
+    ::GetObjectA(reinterpret_cast<HFONT>(::SendMessageA(dialog, WM_GETFONT, 0, 0)), sizeof font,
+                 &font);
+    EXPECT_STREQ(font.lfFaceName, "MS Sans Serif");
+
+    std::vector<HWND> children = Children(dialog);
+    ASSERT_EQ(children.size(), dialogTemplate->controls.size());
+    std::vector<HWND> tabStops;
+    for (std::size_t i = 0; i < children.size(); ++i) {
+      const framework::ControlTemplate& control = dialogTemplate->controls[i];
+      SCOPED_TRACE(control.id);
+      HWND child = children[i];
+      Expected expected = ExpectedFor(control);
+      EXPECT_EQ(static_cast<WORD>(::GetDlgCtrlID(child)), static_cast<WORD>(control.id));
+      EXPECT_EQ(ClassOf(child), expected.className);
+      DWORD childStyle = static_cast<DWORD>(::GetWindowLongA(child, GWL_STYLE));
+      EXPECT_EQ(childStyle & expected.styleMask, expected.style);
+      EXPECT_EQ((childStyle & WS_TABSTOP) != 0, (control.styles & framework::kStyleTabStop) != 0);
+      // The dialog manager may draw a template's border as a sunken edge.
+      DWORD exStyle = static_cast<DWORD>(::GetWindowLongA(child, GWL_EXSTYLE));
+      EXPECT_EQ((childStyle & WS_BORDER) != 0 || (exStyle & WS_EX_CLIENTEDGE) != 0,
+                (control.styles & framework::kStyleBorder) != 0);
+      if (control.kind != ControlKind::ComboBox && control.kind != ControlKind::ListBox &&
+          control.kind != ControlKind::Edit) {
+        EXPECT_EQ(TextOf(child), control.caption);
+      }
+      if (childStyle & WS_TABSTOP)
+        tabStops.push_back(child);
+    }
+    // Tab walks the tab stops in template order and comes round again.
+    ASSERT_FALSE(tabStops.empty());
+    HWND at = tabStops.front();
+    for (std::size_t i = 1; i <= tabStops.size(); ++i) {
+      at = ::GetNextDlgTabItem(dialog, at, FALSE);
+      EXPECT_EQ(at, tabStops[i % tabStops.size()]) << "tab step " << i;
+    }
+  }
+}
+
+TEST_F(Win32BackendTest, ProgramWritesShowWithoutNotificationsUserTypingNotifies) {
+  Recorder recorder;
+  framework::Window window(kDialogKind, res::ListFilesTemplate(), &recorder);
+  HWND dialog = HandleOf(window);
+  HWND editor = ::GetDlgItem(dialog, res::IDC_EDITOR_PATH);
+  HWND list = ::GetDlgItem(dialog, res::IDC_RESULTS_LIST);
+
+  window.Find(res::IDC_EDITOR_PATH)->SetWindowText("C:\\editor.exe");
+  window.Find(res::IDC_EDIT_FILE)->EnableWindow(false);
+  auto* results = static_cast<framework::ListBox*>(window.Find(res::IDC_RESULTS_LIST));
+  results->AddString("+ C:\\b.c");
+  results->AddString("+ C:\\a.c");
+  results->SetCurSel(1);
+  results->SetHorizontalExtent(1000);
+  window.Find(res::IDC_STOP)->DestroyWindow();
+
+  EXPECT_EQ(TextOf(editor), "C:\\editor.exe");
+  EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(dialog, res::IDC_EDIT_FILE)));
+  EXPECT_EQ(::GetDlgItem(dialog, res::IDC_STOP), nullptr);
+  ASSERT_EQ(::SendMessageA(list, LB_GETCOUNT, 0, 0), 2);
+  char row[64] = {};
+  ::SendMessageA(list, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(row));
+  EXPECT_STREQ(row, "+ C:\\a.c");  // the model's order
+  EXPECT_EQ(::SendMessageA(list, LB_GETCURSEL, 0, 0), 1);
+  EXPECT_EQ(::SendMessageA(list, LB_GETHORIZONTALEXTENT, 0, 0), 1000);
+  EXPECT_TRUE(recorder.notes.empty());
+
+  // A keystroke in the field is the user's: the model follows and hears of it.
+  window.Show(true);
+  ::SetFocus(editor);
+  ::SendMessageA(editor, EM_SETSEL, 0, 0);
+  // What a keystroke does inside the control: the edit changes its own text.
+  ::SendMessageA(editor, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>("x"));
+  EXPECT_EQ(TextOf(editor), "xC:\\editor.exe");
+  EXPECT_EQ(window.Find(res::IDC_EDITOR_PATH)->Text(), "xC:\\editor.exe");
+  EXPECT_NE(std::find(recorder.notes.begin(), recorder.notes.end(),
+                      std::make_pair(static_cast<int>(res::IDC_EDITOR_PATH), kEnChange)),
+            recorder.notes.end());
+
+  // The close box asks the dialog to close.
+  ::SendMessageA(dialog, WM_CLOSE, 0, 0);
+  EXPECT_EQ(recorder.closes, 1);
+}
+
+// Types each character through the system's keyboard input, as a person
+// would, and lets the dialog take the messages.
+void TypeKeys(HWND dialog, std::string_view keys) {
+  for (char c : keys) {
+    INPUT press[2] = {};
+    for (INPUT& input : press) {
+      input.type = INPUT_KEYBOARD;
+      input.ki.wScan = static_cast<unsigned char>(c);
+      input.ki.dwFlags = KEYEVENTF_UNICODE;
+    }
+    press[1].ki.dwFlags |= KEYEVENTF_KEYUP;
+    ::SendInput(2, press, sizeof(INPUT));
+    MSG message;
+    while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+      if (!::IsDialogMessageA(dialog, &message)) {
+        ::TranslateMessage(&message);
+        ::DispatchMessageA(&message);
+      }
+    }
+  }
+}
+
+TEST_F(Win32BackendTest, TypedTextArrivesInOrderInTheComboBoxAndTheEdit) {
+  Recorder recorder;
+  framework::Window window(kDialogKind, res::FindFilesTemplate(), &recorder);
+  HWND dialog = HandleOf(window);
+  auto* directory = static_cast<framework::ComboBox*>(window.Find(res::IDC_START_DIRECTORY));
+  // Earlier directories, the last one chosen: the field starts with it.
+  directory->AddString("Z:\\tmp\\three");
+  directory->AddString("Z:\\other");
+  directory->AddString("Z:\\tmp");
+  // Typing passes through the chosen item's text and goes on past its end.
+  directory->SetCurSel(directory->FindStringExact(-1, "Z:\\tmp"));
+  window.Show(true);
+  ::SetForegroundWindow(dialog);
+
+  HWND combo = ::GetDlgItem(dialog, res::IDC_START_DIRECTORY);
+  HWND comboField = ::GetWindow(combo, GW_CHILD);
+  ASSERT_NE(comboField, nullptr);
+  // As Tab does: the focus comes with the whole text selected, so typing replaces it.
+  ::SendMessageA(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(combo), TRUE);
+  TypeKeys(dialog, "Z:\\tmp\\twee");
+  EXPECT_EQ(TextOf(combo), "Z:\\tmp\\twee");
+  EXPECT_EQ(directory->Text(), "Z:\\tmp\\twee");
+
+  HWND pattern = ::GetDlgItem(dialog, res::IDC_SEARCH_STRING);
+  window.Find(res::IDC_SEARCH_STRING)->SetWindowText("old");
+  ::SendMessageA(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(pattern), TRUE);
+  TypeKeys(dialog, "needle");
+  EXPECT_EQ(TextOf(pattern), "needle");
+  EXPECT_EQ(window.Find(res::IDC_SEARCH_STRING)->Text(), "needle");
+  EXPECT_NE(std::find(recorder.notes.begin(), recorder.notes.end(),
+                      std::make_pair(static_cast<int>(res::IDC_START_DIRECTORY), kComboEditChange)),
+            recorder.notes.end());
+}
+
+int ticks = 0;
+void CountTick(framework::Window*, unsigned, std::uintptr_t, std::uint32_t) {
+  ++ticks;
+}
+
+TEST_F(Win32BackendTest, TimersTickInTheModalLoopAndDieWithTheWindow) {
+  auto window =
+      std::make_unique<framework::Window>(kDialogKind, res::SupportInfoTemplate(), nullptr);
+  ticks = 0;
+  framework::SetWindowTimer(*window, 1, 20, CountTick);
+  backend_.RunModalLoop(*window, [] { return ticks >= 3; });
+  EXPECT_EQ(ticks, 3);
+  window->Destroy();
+  EXPECT_FALSE(framework::AnyTimerSet());
+}
+
+}  // namespace
