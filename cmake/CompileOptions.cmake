@@ -33,12 +33,13 @@ if(MORVEL_SANITIZE)
   target_link_options(morvel_options INTERFACE -fsanitize=address,undefined)
 endif()
 
-# Adds a folder's CMakeLists.txt when the folder has one yet; folders are
-# filled in by different people at different times.
+# Adds each named folder's CMakeLists.txt.
 macro(morvel_add_subdirectories)
   foreach(dir ${ARGN})
-    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
-      add_subdirectory(${dir})
+    # A folder named here without a build file is a mistake, not an option.
+    if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+      message(FATAL_ERROR "${CMAKE_CURRENT_SOURCE_DIR}/${dir} has no CMakeLists.txt")
     endif()
+    add_subdirectory(${dir})
   endforeach()
 endmacro()

@@ -19,6 +19,7 @@
 
 #include "engine/directory_walker.h"
 #include "tests/platform/directory/temp_tree.h"
+#include "tests/support/unprivileged.h"
 
 namespace {
 
@@ -205,13 +206,12 @@ TEST_F(ContentScannerTest, UnopenableOrEmptyOrShortFilesYieldNothing) {
 }
 
 TEST_F(ContentScannerTest, UnreadableFileYieldsNothing) {
-  if (geteuid() == 0) {
-    GTEST_SKIP() << "permissions do not stop the superuser from reading";
-  }
   const std::string path = Write("locked", "needle\n");
   ASSERT_EQ(chmod(path.c_str(), 0), 0);
-  EXPECT_EQ(Scan("needle", path, 0), ScanOutcome{});
-  EXPECT_EQ(Scan("needle", path, 1), ScanOutcome{});
+  testing_support::RunUnprivileged(directory_, [&] {
+    EXPECT_EQ(Scan("needle", path, 0), ScanOutcome{});
+    EXPECT_EQ(Scan("needle", path, 1), ScanOutcome{});
+  });
 }
 
 TEST_F(ContentScannerTest, FifoNeitherBlocksNorMatches) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tests/platform/directory/temp_tree.h"
+#include "tests/support/unprivileged.h"
 
 namespace {
 
@@ -128,11 +129,10 @@ TEST_F(DirectoryWalkerRulesTest, FindsWhatThePatternSelects) {
 
 TEST_F(DirectoryWalkerRulesTest, SkipsAnUnreadableDirectoryAndGoesOn) {
   ASSERT_EQ(chmod(tree_.Path("src").c_str(), 0), 0);
-  if (access(tree_.Path("src").c_str(), R_OK) == 0) {
-    GTEST_SKIP() << "this user reads directories without read permission";
-  }
-  EXPECT_EQ(Found("*.c"), (std::set<std::string>{"a.c", ".hidden.c", "\xE9t\xE9.c", "file_link.c",
-                                                 "dangling.c", "pipe.c"}));
+  testing_support::RunUnprivileged(tree_.Path(""), [&] {
+    EXPECT_EQ(Found("*.c"), (std::set<std::string>{"a.c", ".hidden.c", "\xE9t\xE9.c", "file_link.c",
+                                                   "dangling.c", "pipe.c"}));
+  });
 }
 
 TEST(DirectoryWalkerTest, StartDirectoryIsUsedAsGiven) {

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "tests/support/scoped_environment.h"
+#include "tests/support/unprivileged.h"
 
 namespace platform {
 namespace {
@@ -97,39 +98,6 @@ class RawDatabase {
  private:
   sqlite3* db_ = nullptr;
 };
-
-// Runs checks as a user whom permissions bind. As root (as in CI) they run in a
-// child process that has become "nobody", given the folder first; the child's
-// failures are printed there and fail the test here.
-void RunUnprivileged(const std::string& folder, const std::function<void()>& checks) {
-  if (::geteuid() != 0) {
-    checks();
-    return;
-  }
-  const struct passwd* nobody = ::getpwnam("nobody");
-  const uid_t uid = nobody ? nobody->pw_uid : 65534;
-  const gid_t gid = nobody ? nobody->pw_gid : 65534;
-  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-    ASSERT_EQ(::lchown(entry.path().c_str(), uid, gid), 0) << entry.path();
-  }
-  ASSERT_EQ(::chown(folder.c_str(), uid, gid), 0);
-  std::fflush(nullptr);
-  pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) {
-      std::fputs("cannot become an unprivileged user\n", stderr);
-      ::_exit(2);
-    }
-    checks();
-    std::fflush(nullptr);
-    ::_exit(::testing::Test::HasFailure() ? 1 : 0);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-      << "the unprivileged checks failed, status " << status;
-}
 
 // Another process holding the store's write lock with a write of its own left
 // open, as `sqlite3` with BEGIN EXCLUSIVE would. Release() commits that write.
@@ -531,7 +499,7 @@ TEST_F(UnusableSettingsStoreTest, DatabasePathThatIsADirectoryIsRefused) {
 TEST_F(UnusableSettingsStoreTest, UnwritableDirectoryGetsNoDatabase) {
   std::string watched = root_ + "/watched";
   WriteFileBytes(watched, "keep me");
-  RunUnprivileged(root_, [&] {
+  testing_support::RunUnprivileged(root_, [&] {
     fs::permissions(root_, fs::perms::owner_read | fs::perms::owner_exec);
     ExpectUnusableAndUntouched(databasePath_, watched);
   });
@@ -569,7 +537,7 @@ TEST_P(WriteProtectedSettingsStoreTest, StoredValuesAreReadButNeverWritten) {
     SettingsStore store(databasePath_);
     ASSERT_TRUE(store.WriteString(kSection, "Search Directory", "/kept"));
   }
-  RunUnprivileged(root_, [&] {
+  testing_support::RunUnprivileged(root_, [&] {
     bool protectFolder = GetParam();
     fs::permissions(protectFolder ? fs::path(databasePath_).parent_path() : fs::path(databasePath_),
                     fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,

@@ -41,8 +41,8 @@ std::string RunAndRead(const std::vector<std::string>& argv);
 class TmuxSession {
  public:
   // START_IN in `environment` names the folder the program starts in;
-  // IGNORE_HANGUP starts it with SIGHUP ignored; PROGRAM_TERM gives it that TERM; JOB_CONTROL gives the pane an
-  // interactive shell with job control, where RunAsJob() starts the program.
+  // IGNORE_HANGUP starts it with SIGHUP ignored; PROGRAM_TERM gives it that TERM; JOB_CONTROL gives
+  // the pane an interactive shell with job control, where RunAsJob() starts the program.
   TmuxSession(int cols, int rows, const std::map<std::string, std::string>& environment = {});
   ~TmuxSession();
   TmuxSession(const TmuxSession&) = delete;
