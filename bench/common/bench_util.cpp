@@ -308,9 +308,10 @@ Invocation ScriptDriver::Run(const std::string& script) {
 }
 
 std::string SearchScript(const std::string& directory, const std::string& patterns,
-                         const std::string& text, const std::string& after) {
-  return "type 1007 " + directory + "\ntype 1001 " + patterns + "\ntype 1003 " + text +
-         "\nclick 1004\nrun\n" + after + "dump\nkey escape\nkey escape\nkey escape\n";
+                         const std::string& text, const std::string& toggles,
+                         const std::string& after) {
+  return "type 1007 " + directory + "\ntype 1001 " + patterns + "\ntype 1003 " + text + "\n" +
+         toggles + "click 1004\nrun\n" + after + "dump\nkey escape\nkey escape\nkey escape\n";
 }
 
 }  // namespace bench

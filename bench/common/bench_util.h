@@ -94,9 +94,11 @@ class ScriptDriver {
 
 // The script of one search that runs to its end (the virtual clock runs the
 // ticks out), dumps the windows and closes them: DIRECTORY, PATTERNS and
-// TEXT as typed, then `after` (commands run before the dump).
+// TEXT as typed, then `toggles` (check boxes clicked before the search), and
+// `after` (commands run after the search, before the dump).
 std::string SearchScript(const std::string& directory, const std::string& patterns,
-                         const std::string& text, const std::string& after = "");
+                         const std::string& text, const std::string& toggles = "",
+                         const std::string& after = "");
 
 // Writes a file whole; false on failure.
 bool WriteFile(const std::string& path, const std::string& contents);

@@ -123,7 +123,7 @@ int Compare(const char* self, const std::vector<std::string>& inputs) {
 int Whole(const std::string& tree, const std::string& morvel) {
   const std::string search = bench::SearchScript(tree, "*", "");
   // A returning user: the store already holds Search Subdirectories checked.
-  bench::ScriptDriver driver(morvel, "click 1002\n" + search);
+  bench::ScriptDriver driver(morvel, bench::SearchScript(tree, "*", "", "click 1002\n"));
   bench::Contest contest("list: 1,000,000 files sorted, script driver", false);
   contest.Add("morvel (script driver)", driver.Run(search));
   contest.Add("find | LC_ALL=C sort -f",

@@ -176,7 +176,7 @@ int Compare(const char* self, const std::string& directory, const std::string& p
 // thread (which prune differently, so their counts are only shown).
 int Whole(const std::string& directory, const std::string& pattern, const std::string& morvel) {
   const std::string search = bench::SearchScript(directory, pattern, "");
-  bench::ScriptDriver driver(morvel, "click 1002\n" + search);
+  bench::ScriptDriver driver(morvel, bench::SearchScript(directory, pattern, "", "click 1002\n"));
   bench::Contest contest("name search " + directory + " for " + pattern + ", script driver", false);
   contest.Add("morvel (script driver)", driver.Run(search));
   contest.Add("find", FindCommand(directory, pattern));
