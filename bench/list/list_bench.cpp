@@ -138,6 +138,9 @@ int Whole(const std::string& tree, const std::string& morvel) {
   contest.Run();
   // The program's dump holds a line per window and control besides the files.
   std::printf("  (line counts differ by the dump's window and control lines)\n");
+  // Reading a pipe, sort does not know the input's size: it sorts in a small
+  // buffer and merges runs from temporary files, so its peak stays low.
+  std::printf("  (sort spills to temporary files when reading a pipe)\n");
   return 0;
 }
 
