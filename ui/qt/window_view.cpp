@@ -482,9 +482,9 @@ void WindowView::ShowWindowNow() {
       move(available.center() - QPoint(width() / 2, height() / 2));
     }
   }
+  SyncWindow();
   show();
   activateWindow();
-  SyncWindow();
 }
 
 void WindowView::Detach() {

@@ -170,6 +170,51 @@ void CountTick(framework::Window*, unsigned, std::uintptr_t, std::uint32_t) {
   ++ticks;
 }
 
+// Every time one of the program's windows is shown: its caption then, and the
+// other program windows on screen at that moment.
+class ShowRecorder : public QObject {
+ public:
+  struct Shown {
+    QString name;
+    QString caption;
+    QStringList othersVisible;
+  };
+
+  ShowRecorder() { qApp->installEventFilter(this); }
+  ~ShowRecorder() override { qApp->removeEventFilter(this); }
+
+  bool eventFilter(QObject* object, QEvent* event) override {
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (event->type() == QEvent::Show && widget && widget->isWindow() &&
+        widget->objectName().startsWith("window-")) {
+      QStringList others;
+      for (QWidget* other : QApplication::topLevelWidgets()) {
+        if (other != widget && other->isVisible() && other->objectName().startsWith("window-"))
+          others << other->objectName();
+      }
+      shown.push_back({widget->objectName(), widget->windowTitle(), others});
+    }
+    return false;
+  }
+
+  std::vector<Shown> shown;
+};
+
+bool AnyProgramWindowVisible() {
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (widget->isVisible() && widget->objectName().startsWith("window-"))
+      return true;
+  }
+  return false;
+}
+
+framework::CDialog* hiddenDialog = nullptr;
+bool hiddenWhileRunning = false;
+void EndHiddenDialog(framework::Window*, unsigned, std::uintptr_t, std::uint32_t) {
+  hiddenWhileRunning = !AnyProgramWindowVisible();
+  hiddenDialog->EndDialog(IDCANCEL);
+}
+
 QString Text(const framework::Control* control) {
   return control ? QString::fromStdString(control->Text()) : QString();
 }
@@ -190,6 +235,7 @@ class QtBackendTest : public QObject {
   void listShowsAMillionLinesAndFollowsTheModel();
   void resultsWindowResizesItsList();
   void busyCursorUntilTheModalLoopRuns();
+  void initialisedFirstShownAfter();
   void timersRunInNestedLoopsWithFileDialogAndMessageBox();
   void supportDialogLeavesCriteriaUsable();
   void searchThroughTheWidgets();
@@ -483,6 +529,37 @@ void QtBackendTest::busyCursorUntilTheModalLoopRuns() {
   QVERIFY(!QApplication::overrideCursor());
 }
 
+void QtBackendTest::initialisedFirstShownAfter() {
+  ShowRecorder recorder;
+  bool hiddenDuringInit = false;
+  RecordingDialog dialog(res::FindFilesTemplate());
+  dialog.onInit = [&](RecordingDialog& self) {
+    hiddenDuringInit = !AnyProgramWindowVisible();
+    self.SetWindowText("Caption from the program");
+  };
+  RunDriven(dialog, [](QWidget&) {});
+  QVERIFY(hiddenDuringInit);
+  QCOMPARE(recorder.shown.size(), std::size_t{1});
+  QCOMPARE(recorder.shown[0].caption, QStringLiteral("Caption from the program"));
+
+  // A dialog that hides or destroys itself while it is initialised stays unseen.
+  recorder.shown.clear();
+  RecordingDialog hiding(res::SupportInfoTemplate());
+  hiding.onInit = [](RecordingDialog& self) {
+    self.ShowWindow(framework::SW_HIDE);
+    self.SetTimer(1, 10, EndHiddenDialog);
+  };
+  hiddenDialog = &hiding;
+  hiddenWhileRunning = false;
+  QCOMPARE(hiding.DoModal(), IDCANCEL);
+  QVERIFY(hiddenWhileRunning);
+  RecordingDialog destroying(res::SupportInfoTemplate());
+  destroying.onInit = [](RecordingDialog& self) { self.DestroyWindow(); };
+  destroying.DoModal();
+  QVERIFY(recorder.shown.empty());
+  QVERIFY(!QApplication::overrideCursor());
+}
+
 void QtBackendTest::timersRunInNestedLoopsWithFileDialogAndMessageBox() {
   QVERIFY(files_.isValid());
   QDir folder(files_.path());
@@ -592,6 +669,7 @@ void QtBackendTest::searchThroughTheWidgets() {
   write("tree/sub/c.txt", "a needle\n");
   write("tree/d.log", "needle\n");
 
+  ShowRecorder recorder;
   CFindDialog criteria("Morvel - version 1.0b1", nullptr);
   int ended = RunDriven(criteria, [&](QWidget& view) {
     QTest::keyClicks(ControlWidget<QComboBox>(&view, res::IDC_START_DIRECTORY)->lineEdit(),
@@ -630,6 +708,15 @@ void QtBackendTest::searchThroughTheWidgets() {
       Click(ControlWidget<QPushButton>(&results, res::IDC_ANOTHER_SEARCH));
     });
     Click(search);
+    // The criteria window was gone before the results window came; the
+    // criteria's caption was set before it was first shown.
+    QCOMPARE(recorder.shown.size(), std::size_t{3});
+    QCOMPARE(recorder.shown[0].name, WindowName(res::IDD_FIND_FILES));
+    QCOMPARE(recorder.shown[0].caption, QStringLiteral("Morvel - version 1.0b1"));
+    QCOMPARE(recorder.shown[1].name, WindowName(res::IDD_LIST_FILES));
+    QVERIFY2(recorder.shown[1].othersVisible.isEmpty(),
+             qPrintable(recorder.shown[1].othersVisible.join(' ')));
+    QCOMPARE(recorder.shown[1].caption, QStringLiteral("Files Matching Pattern"));
     // Another Search: the criteria come back as they were typed.
     QVERIFY(view.isVisible());
     QVERIFY(!ShownTopLevel(WindowName(res::IDD_LIST_FILES)));
