@@ -1,4 +1,5 @@
 // Picks the presentation backend and hands over to the framework's start-up.
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -13,7 +14,7 @@
 #include "ui/terminal/terminal_backend.h"
 #endif
 #if MORVEL_HAVE_QT
-#include "ui/qt/qt_backend.h"
+#include "ui/qt/qt_module.h"
 #endif
 
 namespace {
@@ -29,6 +30,39 @@ int Fail(const char* message) {
   return 1;
 }
 
+bool HasTerminal() {
+  return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
+}
+
+#if MORVEL_HAVE_QT
+// The desktop backend's entry point from its module next to the executable,
+// or null after one line on standard error saying why it cannot be loaded.
+QtModuleEntry LoadQtModule() {
+  std::string path;
+  char buffer[4096];
+  ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer);
+  if (length > 0 && static_cast<std::size_t>(length) < sizeof buffer) {
+    path.assign(buffer, static_cast<std::size_t>(length));
+    path.erase(path.rfind('/') + 1);
+  }
+  path += kQtModuleFile;
+  void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* entry = module ? dlsym(module, kQtModuleEntry) : nullptr;
+  if (!entry) {
+    const char* why = dlerror();
+    std::string reason = why ? why : path;
+    // One line, whatever the loader said.
+    for (char& c : reason) {
+      if (c == '\n' || c == '\r')
+        c = ' ';
+    }
+    std::fprintf(stderr, "morvel: the desktop interface cannot be loaded: %s\n", reason.c_str());
+    return nullptr;
+  }
+  return reinterpret_cast<QtModuleEntry>(entry);
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -37,7 +71,7 @@ int main(int argc, char** argv) {
   if (choice.empty()) {
     if (HasDisplay()) {
       choice = "qt";
-    } else if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
+    } else if (HasTerminal()) {
       choice = "terminal";
     } else {
       return Fail(
@@ -46,6 +80,22 @@ int main(int argc, char** argv) {
     }
   }
 
+  if (choice == "qt") {
+#if MORVEL_HAVE_QT
+    if (QtModuleEntry create = LoadQtModule()) {
+      std::unique_ptr<framework::Backend> backend(create(&argc, argv));
+      if (!backend)
+        return 1;
+      return framework::RunApplication(*backend);
+    }
+#else
+    std::fputs("morvel: this build has no desktop interface\n", stderr);
+#endif
+    // Chosen for the display alone: the terminal serves when there is one.
+    if ((forced && *forced) || !HasTerminal())
+      return 1;
+    choice = "terminal";
+  }
   if (choice == "script") {
     headless::ScriptBackend backend(std::cin, std::cout, std::cerr);
     return framework::RunApplication(backend);
@@ -58,16 +108,6 @@ int main(int argc, char** argv) {
     return framework::RunApplication(*backend);
 #else
     return Fail("this build has no terminal interface");
-#endif
-  }
-  if (choice == "qt") {
-#if MORVEL_HAVE_QT
-    auto backend = qtui::QtBackend::Create(argc, argv);
-    if (!backend)
-      return 1;
-    return framework::RunApplication(*backend);
-#else
-    return Fail("this build has no desktop interface");
 #endif
   }
   (void)argc;

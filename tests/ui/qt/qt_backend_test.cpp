@@ -241,6 +241,7 @@ class QtBackendTest : public QObject {
   void searchThroughTheWidgets();
   void everyWindowDrawsSomething();
   void withoutADisplayOneLineAndFailure();
+  void withoutTheDesktopModuleOneLineAndFailure();
 
  private:
   QTemporaryDir files_;
@@ -764,6 +765,27 @@ void QtBackendTest::withoutADisplayOneLineAndFailure() {
   QByteArray errors = program.readAllStandardError();
   QCOMPARE(errors.count('\n'), 1);
   QVERIFY2(errors.contains("display"), errors.constData());
+}
+
+void QtBackendTest::withoutTheDesktopModuleOneLineAndFailure() {
+  // The executable alone, without the module beside it, as where Qt is not installed.
+  QTemporaryDir lonely;
+  QString copy = lonely.filePath("morvel");
+  QVERIFY(QFile::copy(MORVEL_BINARY, copy));
+  QProcess program;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.remove("MORVEL_UI");
+  environment.insert("DISPLAY", ":0");
+  environment.insert("XDG_CONFIG_HOME", files_.path());
+  program.setProcessEnvironment(environment);
+  program.start(copy, {});
+  QVERIFY(program.waitForFinished(30000));
+  QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+  // No terminal to fall back to: standard input is not one.
+  QCOMPARE(program.exitCode(), 1);
+  QByteArray errors = program.readAllStandardError();
+  QCOMPARE(errors.count('\n'), 1);
+  QVERIFY2(errors.startsWith("morvel: the desktop interface cannot be loaded"), errors.constData());
 }
 
 // The backend makes the one application object; the tests run inside it,
