@@ -314,9 +314,9 @@ void QtBackend::ListRowsAboutToInsert(framework::ListBox& list, int index, int c
     view->ListRowsAboutToInsert(list, index, count);
 }
 
-void QtBackend::ListRowsInserted(framework::ListBox& list, int, int) {
+void QtBackend::ListRowsInserted(framework::ListBox& list, int index, int count) {
   if (WindowView* view = ViewOf(list.Owner()))
-    view->ListRowsInserted(list);
+    view->ListRowsInserted(list, index, count);
 }
 
 void QtBackend::ListRowsAboutToRemove(framework::ListBox& list, int index, int count) {

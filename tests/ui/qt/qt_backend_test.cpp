@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <functional>
 #include <map>
 #include <set>
@@ -234,6 +235,9 @@ class QtBackendTest : public QObject {
   void unitsShrinkOnlyForWindowsThatDoNotFit();
   void listShowsAMillionLinesAndFollowsTheModel();
   void resultsWindowResizesItsList();
+  void longLinesCanBeReadToTheirEnd();
+  void listKeysAlwaysSelect_data();
+  void listKeysAlwaysSelect();
   void busyCursorUntilTheModalLoopRuns();
   void initialisedFirstShownAfter();
   void timersRunInNestedLoopsWithFileDialogAndMessageBox();
@@ -499,6 +503,102 @@ void QtBackendTest::listShowsAMillionLinesAndFollowsTheModel() {
 
     model->ResetContent();
     QCOMPARE(list->model()->rowCount(), 0);
+  });
+}
+
+void QtBackendTest::longLinesCanBeReadToTheirEnd() {
+  std::string longPath;
+  while (longPath.size() < 430)
+    longPath += "/folder";
+  longPath += "/the-name-at-the-end.txt";
+  RecordingDialog dialog(res::ListFilesTemplate());
+  dialog.onInit = [&](RecordingDialog& self) {
+    framework::ListBox* list = self.GetListBox(res::IDC_RESULTS_LIST);
+    list->SetHorizontalExtent(1000);
+    for (const std::string& line : {std::string("short"), longPath, std::string("new\nline"),
+                                    std::string("bad\xff\tend\x1b[2J")})
+      list->InsertString(-1, line);
+  };
+  RunDriven(dialog, [&](QWidget& view) {
+    auto* list = ControlWidget<QListView>(&view, res::IDC_RESULTS_LIST);
+    QAbstractItemModel* rows = list->model();
+    // Control characters and invalid bytes shown visibly, never as line breaks.
+    QCOMPARE(rows->index(2, 0).data().toString(), QStringLiteral("new^Jline"));
+    QCOMPARE(rows->index(3, 0).data().toString(), QStringLiteral("bad\uFFFD\tend^[[2J"));
+    QVERIFY(list->visualRect(rows->index(2, 0)).height() ==
+            list->visualRect(rows->index(0, 0)).height());
+
+    // The range reaches the end of the long line, and Right scrolls there.
+    QScrollBar* sideways = list->horizontalScrollBar();
+    int lineWidth = QFontMetrics(list->font()).horizontalAdvance(QString::fromStdString(longPath));
+    QVERIFY(lineWidth > 1000);
+    QVERIFY2(sideways->maximum() + list->viewport()->width() >= lineWidth,
+             qPrintable(QString::number(sideways->maximum())));
+    list->setFocus();
+    QCOMPARE(sideways->value(), 0);
+    QTest::keyClick(list, Qt::Key_Right);
+    QVERIFY(sideways->value() > 0);
+    for (int i = 0; i < 1000 && sideways->value() < sideways->maximum(); ++i)
+      QTest::keyClick(list, Qt::Key_Right);
+    QCOMPARE(sideways->value(), sideways->maximum());
+    QTest::keyClick(list, Qt::Key_Left);
+    QVERIFY(sideways->value() < sideways->maximum());
+    sideways->setValue(0);
+
+    // The whole long line as a tooltip; none for a line that fits.
+    auto tipAt = [&](int row) {
+      QToolTip::hideText();
+      WaitUntil([] { return !QToolTip::isVisible(); });
+      QPoint at = list->visualRect(rows->index(row, 0)).topLeft() + QPoint(20, 3);
+      QHelpEvent help(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
+      QApplication::sendEvent(list->viewport(), &help);
+      return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    QString tip = tipAt(1);
+    QVERIFY2(tip.remove('\n').contains("/folder/the-name-at-the-end.txt"), qPrintable(tip));
+    QCOMPARE(tipAt(0), QString());
+    QToolTip::hideText();
+  });
+}
+
+void QtBackendTest::listKeysAlwaysSelect_data() {
+  QTest::addColumn<QList<int>>("keys");
+  QTest::addColumn<int>("selected");
+  int last = 49;
+  QTest::newRow("End from no selection") << QList<int>{Qt::Key_End} << last;
+  QTest::newRow("Page Down from no selection") << QList<int>{Qt::Key_PageDown} << last;
+  QTest::newRow("Home") << QList<int>{Qt::Key_End, Qt::Key_Home} << 0;
+  QTest::newRow("Down") << QList<int>{Qt::Key_Down} << -1;
+  QTest::newRow("Ctrl+Down") << QList<int>{Qt::Key_Home,
+                                           (Qt::ControlModifier | Qt::Key_Down).toCombined()}
+                             << 1;
+  QTest::newRow("Ctrl+End from no selection")
+      << QList<int>{(Qt::ControlModifier | Qt::Key_End).toCombined()} << last;
+}
+
+void QtBackendTest::listKeysAlwaysSelect() {
+  QFETCH(QList<int>, keys);
+  QFETCH(int, selected);
+  RecordingDialog dialog(res::ListFilesTemplate());
+  dialog.onInit = [](RecordingDialog& self) {
+    for (int i = 0; i < 50; ++i)
+      self.GetListBox(res::IDC_RESULTS_LIST)->InsertString(-1, "line " + std::to_string(i));
+  };
+  RunDriven(dialog, [&](QWidget& view) {
+    auto* list = ControlWidget<QListView>(&view, res::IDC_RESULTS_LIST);
+    list->setFocus();
+    for (int key : keys) {
+      QTest::keyClick(list, Qt::Key(key & ~Qt::KeyboardModifierMask),
+                      Qt::KeyboardModifiers(key & Qt::KeyboardModifierMask));
+      // A key never leaves the cursor on a row it did not select.
+      int model = dialog.GetListBox(res::IDC_RESULTS_LIST)->GetCurSel();
+      QVERIFY(model >= 0);
+      QCOMPARE(list->currentIndex().row(), model);
+      QCOMPARE(list->selectionModel()->selectedRows().size(), 1);
+      QCOMPARE(list->selectionModel()->selectedRows().front().row(), model);
+    }
+    if (selected >= 0)
+      QCOMPARE(dialog.GetListBox(res::IDC_RESULTS_LIST)->GetCurSel(), selected);
   });
 }
 
