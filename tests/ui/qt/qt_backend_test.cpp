@@ -232,6 +232,7 @@ class QtBackendTest : public QObject {
   void keysOfTheDialog();
   void tabMovesTheFocusInTemplateOrder();
   void geometryComesFromDialogUnits();
+  void criteriaFieldsShowATypicalPatternList();
   void unitsShrinkOnlyForWindowsThatDoNotFit();
   void listShowsAMillionLinesAndFollowsTheModel();
   void resultsWindowResizesItsList();
@@ -405,6 +406,33 @@ void QtBackendTest::tabMovesTheFocusInTemplateOrder() {
     // And the program's focus moves the widgets' focus.
     window->SetFocus(dialog.GetDlgItem(res::IDC_SEARCH_STRING));
     QCOMPARE(QApplication::focusWidget(), ControlWidget<QLineEdit>(&view, res::IDC_SEARCH_STRING));
+  });
+}
+
+void QtBackendTest::criteriaFieldsShowATypicalPatternList() {
+  RecordingDialog dialog(res::FindFilesTemplate());
+  RunDriven(dialog, [&](QWidget& view) {
+    for (int id : {res::IDC_FILENAME_PATTERN, res::IDC_SEARCH_STRING}) {
+      auto* field = ControlWidget<QLineEdit>(&view, id);
+      QString typical = QStringLiteral("*.cpp;*.h;*.txt;*.md");
+      field->setText(typical);
+      field->setCursorPosition(0);
+      // The whole text fits: the cursor at its end is still inside the field.
+      QVERIFY2(field->fontMetrics().horizontalAdvance(typical) + 8 < field->width(),
+               qPrintable(QString::number(field->width())));
+      QVERIFY(field->geometry().right() < view.width());
+      field->clear();
+    }
+    // No control overlaps another (the group of statics aside).
+    std::vector<QWidget*> controls;
+    for (const auto& control : res::FindFilesTemplate().controls) {
+      if (control.kind != framework::ControlKind::Static)
+        controls.push_back(ControlWidget<QWidget>(&view, control.id));
+    }
+    for (std::size_t a = 0; a < controls.size(); ++a) {
+      for (std::size_t b = a + 1; b < controls.size(); ++b)
+        QVERIFY(!controls[a]->geometry().intersects(controls[b]->geometry()));
+    }
   });
 }
 
