@@ -7,9 +7,11 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QTextOption>
+#include <QTimer>
 #include <QToolTip>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "framework/window.h"
 #include "platform/text/visible_text.h"
@@ -248,6 +250,12 @@ void ListLineView::keyPressEvent(QKeyEvent* event) {
   int rows = model() ? model()->rowCount() : 0;
   bool moves = key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp ||
                key == Qt::Key_PageDown || key == Qt::Key_Home || key == Qt::Key_End;
+  pendingKey_ = 0;
+  if (moves && rows == 0) {
+    pendingKey_ = key;
+    event->accept();
+    return;
+  }
   if (moves && rows > 0 && !selectionModel()->hasSelection() &&
       (key == Qt::Key_End || key == Qt::Key_PageDown)) {
     // From no selection, as a list box does: to the end, not the first row.
@@ -263,6 +271,31 @@ void ListLineView::keyPressEvent(QKeyEvent* event) {
   QModelIndex current = currentIndex();
   if (moves && current.isValid() && !selectionModel()->isSelected(current))
     selectionModel()->setCurrentIndex(current, QItemSelectionModel::ClearAndSelect);
+}
+
+void ListLineView::mousePressEvent(QMouseEvent* event) {
+  pendingKey_ = 0;
+  QListView::mousePressEvent(event);
+}
+
+void ListLineView::RowsArrived() {
+  // Later, from the event loop: the rows come from the program's own work,
+  // which takes no user input while it runs.
+  if (pendingKey_ != 0)
+    QTimer::singleShot(0, this, [this] { ApplyPendingKey(); });
+}
+
+void ListLineView::ApplyPendingKey() {
+  int rows = model() ? model()->rowCount() : 0;
+  if (pendingKey_ == 0 || rows == 0)
+    return;
+  int key = std::exchange(pendingKey_, 0);
+  if (selectionModel()->hasSelection())
+    return;
+  bool toEnd = key == Qt::Key_End || key == Qt::Key_PageDown;
+  QModelIndex index = model()->index(toEnd ? rows - 1 : 0, 0);
+  selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+  scrollTo(index);
 }
 
 bool ListLineView::viewportEvent(QEvent* event) {

@@ -95,9 +95,20 @@ class ListLineView : public QListView {
  public:
   explicit ListLineView(QWidget* parent) : QListView(parent) {}
 
+  // Rows came into the list: a key that found it empty moves to them now.
+  void RowsArrived();
+
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
   bool viewportEvent(QEvent* event) override;
+
+ private:
+  void ApplyPendingKey();
+
+  // A moving key pressed while the list was still empty (a search shows its
+  // first file a moment after its window), or 0.
+  int pendingKey_ = 0;
 };
 
 }  // namespace qtui

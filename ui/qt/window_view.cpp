@@ -429,10 +429,12 @@ void WindowView::ListRowsInserted(const framework::ListBox& list, int index, int
     binding->listModel->RowsInserted();
     // The range covers the widest line: the view lays its lines out again
     // only when a wider one came.
+    auto* view = static_cast<ListLineView*>(binding->widget);
     if (binding->listDelegate->NoteRows(index, count))
-      static_cast<QListView*>(binding->widget)->doItemsLayout();
+      view->doItemsLayout();
     applying_ = false;
     ApplyListSelection(*binding);
+    view->RowsArrived();
   }
 }
 

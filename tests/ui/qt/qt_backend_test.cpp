@@ -216,6 +216,13 @@ void EndHiddenDialog(framework::Window*, unsigned, std::uintptr_t, std::uint32_t
   hiddenDialog->EndDialog(IDCANCEL);
 }
 
+framework::ListBox* arrivingList = nullptr;
+void AddArrivingRows(framework::Window* window, unsigned, std::uintptr_t id, std::uint32_t) {
+  for (int i = 0; i < 5; ++i)
+    arrivingList->InsertString(-1, "arrived " + std::to_string(i));
+  framework::KillWindowTimer(*window, id);
+}
+
 QString Text(const framework::Control* control) {
   return control ? QString::fromStdString(control->Text()) : QString();
 }
@@ -239,6 +246,7 @@ class QtBackendTest : public QObject {
   void longLinesCanBeReadToTheirEnd();
   void listKeysAlwaysSelect_data();
   void listKeysAlwaysSelect();
+  void keyInAnEmptyListWaitsForItsRows();
   void busyCursorUntilTheModalLoopRuns();
   void initialisedFirstShownAfter();
   void timersRunInNestedLoopsWithFileDialogAndMessageBox();
@@ -628,6 +636,25 @@ void QtBackendTest::listKeysAlwaysSelect() {
     if (selected >= 0)
       QCOMPARE(dialog.GetListBox(res::IDC_RESULTS_LIST)->GetCurSel(), selected);
   });
+}
+
+void QtBackendTest::keyInAnEmptyListWaitsForItsRows() {
+  // A search shows its first file a moment after its window: a key pressed
+  // in between is not lost.
+  for (Qt::Key key : {Qt::Key_Down, Qt::Key_End}) {
+    RecordingDialog dialog(res::ListFilesTemplate());
+    RunDriven(dialog, [&](QWidget& view) {
+      auto* list = ControlWidget<QListView>(&view, res::IDC_RESULTS_LIST);
+      arrivingList = dialog.GetListBox(res::IDC_RESULTS_LIST);
+      list->setFocus();
+      QTest::keyClick(list, key);
+      QCOMPARE(list->model()->rowCount(), 0);
+      dialog.SetTimer(3, 20, AddArrivingRows);
+      QVERIFY(WaitUntil([&] { return arrivingList->GetCurSel() >= 0; }, 3000));
+      QCOMPARE(arrivingList->GetCurSel(), key == Qt::Key_End ? 4 : 0);
+      QCOMPARE(list->selectionModel()->selectedRows().front().row(), arrivingList->GetCurSel());
+    });
+  }
 }
 
 void QtBackendTest::resultsWindowResizesItsList() {
