@@ -38,9 +38,20 @@ int CDialog::DoModal() {
   ended_ = false;
   result_ = -1;
   window_ = std::make_unique<Window>(WindowKind::Dialog, template_, this);
-  window_->Show(true);
-  if (OnInitDialog() && window_ && !window_->IsDestroyed()) {
-    window_->SetFocus(window_->FirstTabStop());
+  // Initialised first and shown after, so the window never shows a half-made
+  // state or its template's caption; no window of the program may be visible
+  // meanwhile (the first walk of a search), so the backend shows it is busy.
+  initialising_ = true;
+  hiddenByInit_ = false;
+  backend->SetBusy(true);
+  bool setFocus = OnInitDialog();
+  backend->SetBusy(false);
+  initialising_ = false;
+  if (GetSafeWindow()) {
+    if (setFocus)
+      window_->SetFocus(window_->FirstTabStop());
+    if (!hiddenByInit_ && !ended_)
+      window_->Show(true);
   }
   // The loop ends when the dialog is ended or its window destroyed; `this`
   // may not be touched by the backend after that.
@@ -97,6 +108,8 @@ bool CDialog::ShowWindow(int command) {
   if (!window)
     return false;
   bool wasVisible = window->IsVisible();
+  if (initialising_)
+    hiddenByInit_ = command == SW_HIDE;
   window->Show(command != SW_HIDE);
   return wasVisible;
 }

@@ -30,8 +30,8 @@ void DDX_Text(CDataExchange* pDX, int controlId, std::string& value);
 void DDX_Check(CDataExchange* pDX, int controlId, int& value);
 
 // A dialog made from a template. DoModal creates its window, runs
-// OnInitDialog and dispatches until EndDialog or DestroyWindow; notifications
-// reach the handlers of its command table.
+// OnInitDialog, shows the window (unless the initialisation hid it) and dispatches until EndDialog
+// or DestroyWindow; notifications reach the handlers of its command table.
 class CDialog : public WindowEvents {
  public:
   explicit CDialog(const DialogTemplate& dialogTemplate, CDialog* parent = nullptr);
@@ -91,6 +91,8 @@ class CDialog : public WindowEvents {
   std::vector<Command> commands_;
   bool exchanging_ = false;
   bool ended_ = false;
+  bool initialising_ = false;
+  bool hiddenByInit_ = false;
   int result_ = -1;
 };
 

@@ -221,7 +221,7 @@ bool Contest::Run() {
   }
   std::printf("  ratio of cpu medians %.2f against %s\n", medians[0] / medians[best],
               entries_[best].name.c_str());
-  RecordRatio(job_, medians[0], entries_[best].name, medians[best]);
+  RecordRatio(job_, medians[0], entries_[best].name, medians[best], target_);
   if (showMemory_) {
     double bestPeak = 1e30;
     std::string bestName;
@@ -243,14 +243,15 @@ bool Contest::Run() {
   return agree;
 }
 
-void RecordRatio(const std::string& job, double ours, const std::string& peer, double theirs) {
+void RecordRatio(const std::string& job, double ours, const std::string& peer, double theirs,
+                 const std::string& target) {
   const char* table = std::getenv("MORVEL_BENCH_TABLE");
   if (table == nullptr || *table == '\0')
     return;
   std::ofstream out(table, std::ios::app);
   char line[512];
-  std::snprintf(line, sizeof line, "%s\t%.1f\t%s\t%.1f\t%.2f\n", job.c_str(), ours, peer.c_str(),
-                theirs, ours / theirs);
+  std::snprintf(line, sizeof line, "%s\t%.1f\t%s\t%.1f\t%.2f\t%s\n", job.c_str(), ours,
+                peer.c_str(), theirs, ours / theirs, target.c_str());
   out << line;
 }
 
@@ -279,6 +280,38 @@ bool HaveProgram(const std::string& name) {
     rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
   }
   return false;
+}
+
+ScriptDriver::ScriptDriver(std::string morvel, const std::string& seed)
+    : morvel_(std::move(morvel)) {
+  char settings[] = "/tmp/morvelsettingsXXXXXX";
+  if (mkdtemp(settings) == nullptr) {
+    std::perror("mkdtemp");
+    std::exit(2);
+  }
+  settings_ = settings;
+  Measure(Run(seed));
+}
+
+ScriptDriver::~ScriptDriver() {
+  std::error_code error;
+  std::filesystem::remove_all(settings_, error);
+}
+
+Invocation ScriptDriver::Run(const std::string& script) {
+  const std::string path = settings_ + "/" + std::to_string(scripts_++) + ".script";
+  if (!WriteFile(path, script)) {
+    std::fprintf(stderr, "cannot write %s\n", path.c_str());
+    std::exit(2);
+  }
+  return Invocation{{{morvel_}}, path, {"MORVEL_UI=script", "XDG_CONFIG_HOME=" + settings_}};
+}
+
+std::string SearchScript(const std::string& directory, const std::string& patterns,
+                         const std::string& text, const std::string& toggles,
+                         const std::string& after) {
+  return "type 1007 " + directory + "\ntype 1001 " + patterns + "\ntype 1003 " + text + "\n" +
+         toggles + "click 1004\nrun\n" + after + "dump\nkey escape\nkey escape\nkey escape\n";
 }
 
 }  // namespace bench

@@ -50,6 +50,8 @@ class Contest {
   void AddHere(std::string name, std::function<long()> work);
   // Also compare peak memory (whole-process contestants only).
   void ShowMemory() { showMemory_ = true; }
+  // The target for the ratio, shown in the table ("" for none).
+  void SetTarget(std::string target) { target_ = std::move(target); }
   // False when the contestants disagree on their line counts.
   bool Run();
 
@@ -63,11 +65,40 @@ class Contest {
   std::string job_;
   bool compareLines_;
   bool showMemory_ = false;
+  std::string target_;
   std::vector<Entry> entries_;
 };
 
 // Appends one line to the table of ratios (MORVEL_BENCH_TABLE names its file).
-void RecordRatio(const std::string& job, double ours, const std::string& peer, double theirs);
+void RecordRatio(const std::string& job, double ours, const std::string& peer, double theirs,
+                 const std::string& target = "");
+
+// The whole program run through its script driver, as a returning user: a
+// settings store of its own (a temporary XDG_CONFIG_HOME, removed again)
+// that a first, unmeasured script has already written.
+class ScriptDriver {
+ public:
+  // `seed` runs once at once; it may set check boxes that later scripts keep.
+  ScriptDriver(std::string morvel, const std::string& seed);
+  ~ScriptDriver();
+  ScriptDriver(const ScriptDriver&) = delete;
+  ScriptDriver& operator=(const ScriptDriver&) = delete;
+  // A run of the program reading `script` as its input.
+  Invocation Run(const std::string& script);
+
+ private:
+  std::string morvel_;
+  std::string settings_;
+  int scripts_ = 0;
+};
+
+// The script of one search that runs to its end (the virtual clock runs the
+// ticks out), dumps the windows and closes them: DIRECTORY, PATTERNS and
+// TEXT as typed, then `toggles` (check boxes clicked before the search), and
+// `after` (commands run after the search, before the dump).
+std::string SearchScript(const std::string& directory, const std::string& patterns,
+                         const std::string& text, const std::string& toggles = "",
+                         const std::string& after = "");
 
 // Writes a file whole; false on failure.
 bool WriteFile(const std::string& path, const std::string& contents);

@@ -1,9 +1,13 @@
 // Runs a whole search through CListDialog and its 20 ms timer on a real
 // clock, and compares the elapsed time with the least the design allows: one
 // tick per file plus the tick that finds the patterns used up, each 20 ms
-// after the previous one, plus the walk and the scans, measured alone.
+// after the previous one, plus the walk and the scans, measured alone. The
+// searches and the empty ticks take turns over several rounds.
+//   morvel_bench_driver                 the search on a real clock
+//   morvel_bench_driver startup MORVEL  start-up of the script front end to its exit
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -11,8 +15,11 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <vector>
 
+#include "bench/common/bench_util.h"
 #include "engine/content_scanner.h"
 #include "engine/directory_walker.h"
 #include "engine/search_driver.h"
@@ -27,7 +34,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kDirectories = 10;
+constexpr int kDirectories = 3;
 constexpr int kFilesPerDirectory = 100;
 constexpr int kFiles = kDirectories * kFilesPerDirectory;
 constexpr double kAllowedOverheadPercent = 5.0;
@@ -85,7 +92,7 @@ class RealClockBackend : public framework::Backend {
   Clock::time_point start_ = Clock::now();
 };
 
-// 1,000 files of about 4 KB in ten directories; every other one holds the
+// 300 files of about 4 KB in three directories; every other one holds the
 // needle near its end, so half the scans read the whole file.
 std::string MakeTree() {
   char pattern[] = "/tmp/morveldriverXXXXXX";
@@ -148,7 +155,22 @@ double EmptyTicksMs(int ticks) {
 
 }  // namespace
 
-int main() {
+// Start-up of the script front end of a returning user to its exit: the
+// criteria window closed at once. `true` shows what starting any process costs.
+int StartUp(const std::string& morvel) {
+  bench::ScriptDriver driver(morvel,
+                             bench::SearchScript("/usr/include", "*.h", "", "click 1002\n"));
+  bench::Contest contest("start-up of the script front end to its exit", false);
+  contest.Add("morvel (script driver)", driver.Run("key escape\n"));
+  contest.Add("true", {"true"});
+  contest.SetTarget("Morvel < 5 ms");
+  contest.Run();
+  return 0;
+}
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::string_view(argv[1]) == "startup")
+    return StartUp(argv[2]);
   framework::CWinApp application("morvel_bench_driver");
   RealClockBackend backend;
   framework::SetCurrentBackend(&backend);
@@ -160,35 +182,47 @@ int main() {
 
   // One tick per file, and one that finds the pattern used up.
   const int ticks = alone.files + 1;
-  // Measured before and after the search, so a change in the machine's load
-  // during the run shows in both.
-  double emptyTicksMs = EmptyTicksMs(ticks / 2);
-
-  Clock::time_point start = Clock::now();
-  {
-    CListDialog dialog(root, "*.c", kNeedle, 1, 0);
-    dialog.DoModal();
+  const double workMs = alone.walkMs + alone.scanMs;
+  std::vector<double> searches, references;
+  bool listedAll = true;
+  const int rounds = bench::Rounds();
+  for (int round = 0; round < rounds; ++round) {
+    // Taking turns, so that a change in the machine's load meets both.
+    const bool ticksFirst = round % 2 == 0;
+    if (ticksFirst)
+      references.push_back(EmptyTicksMs(ticks) + workMs);
+    const Clock::time_point start = Clock::now();
+    {
+      CListDialog dialog(root, "*.c", kNeedle, 1, 0);
+      dialog.DoModal();
+    }
+    searches.push_back(MsSince(start));
+    listedAll = listedAll && backend.Listed() == alone.matching;
+    if (!ticksFirst)
+      references.push_back(EmptyTicksMs(ticks) + workMs);
   }
-  double elapsedMs = MsSince(start);
-  emptyTicksMs += EmptyTicksMs(ticks - ticks / 2);
   std::filesystem::remove_all(root);
   framework::SetCurrentBackend(nullptr);
 
-  const double workMs = alone.walkMs + alone.scanMs;
   const double floorMs = ticks * double(engine::kSearchTimerPeriodMs) + workMs;
-  const double referenceMs = emptyTicksMs + workMs;
+  const double elapsedMs = bench::Median(searches);
+  const double referenceMs = bench::Median(references);
   const double overheadPercent = 100.0 * (elapsedMs - referenceMs) / referenceMs;
-  std::printf("driver: %d files (%d matching), %d ticks of %u ms\n", alone.files, alone.matching,
-              ticks, engine::kSearchTimerPeriodMs);
+  std::printf("driver: %d files (%d matching), %d ticks of %u ms (%d rounds: median [min - max])\n",
+              alone.files, alone.matching, ticks, engine::kSearchTimerPeriodMs, rounds);
   std::printf("  walk alone %.1f ms, scans alone %.1f ms\n", alone.walkMs, alone.scanMs);
   std::printf("  design floor %.1f ms (ticks x 20 ms + walk + scans)\n", floorMs);
-  std::printf("  empty ticks on this machine %.1f ms, + walk + scans = reference %.1f ms\n",
-              emptyTicksMs, referenceMs);
+  std::printf("  empty ticks on this machine + walk + scans = reference %.1f ms [%.1f - %.1f]\n",
+              referenceMs, *std::min_element(references.begin(), references.end()),
+              *std::max_element(references.begin(), references.end()));
   std::printf(
-      "  search through the driver %.1f ms: %.4f x the floor, %.4f x the reference, "
-      "overhead %+.2f%%\n",
-      elapsedMs, elapsedMs / floorMs, elapsedMs / referenceMs, overheadPercent);
-  if (alone.files != kFiles || backend.Listed() != alone.matching) {
+      "  search through the driver %.1f ms [%.1f - %.1f]: %.4f x the floor, %.4f x the reference\n",
+      elapsedMs, *std::min_element(searches.begin(), searches.end()),
+      *std::max_element(searches.begin(), searches.end()), elapsedMs / floorMs,
+      elapsedMs / referenceMs);
+  bench::RecordRatio("driver: search of 300 files on a real clock (elapsed ms)", elapsedMs,
+                     "empty ticks + walk + scans", referenceMs, "overhead reported only");
+  if (alone.files != kFiles || !listedAll) {
     std::printf("  FAIL: %d lines listed for %d matching files of %d\n", backend.Listed(),
                 alone.matching, kFiles);
     return 1;

@@ -4,18 +4,18 @@
 //                                      and one of 100 MB with 100,000 matching lines
 //   morvel_bench_expand compare DIR    searches DIR in the real results dialog,
 //                                      then times Expand and Contract of the large
-//                                      file (best of 3) beside grep -n -F
+//                                      file in rounds with grep -nF and rg -j1 -n
+//   morvel_bench_expand whole DIR MORVEL  Expand of DIR's only file through the
+//                                      program's script driver, against the same
 //
 // The dialog runs through the framework on a minimal backend that only
 // dispatches timers and sends the user's actions through framework/user_input.h,
 // so the time is that of the real handler on the real list model.
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/bench_util.h"
 #include "framework/app.h"
 #include "framework/backend.h"
 #include "framework/timers.h"
@@ -32,8 +33,6 @@
 #include "framework/window.h"
 #include "res/resource.h"
 #include "results/list_dialog.h"
-
-extern char** environ;
 
 namespace {
 
@@ -43,13 +42,6 @@ constexpr int kSmallFiles = 10'000;
 constexpr int kLargeLines = 1'000'000;
 constexpr std::size_t kLineBytes = 100;  // 100 MB in all
 constexpr int kMatchEvery = 10;          // 100,000 matching lines
-constexpr int kRuns = 3;
-
-using Clock = std::chrono::steady_clock;
-
-double SecondsSince(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 int Generate(const std::string& directory) {
   std::filesystem::create_directories(directory);
@@ -84,65 +76,16 @@ int Generate(const std::string& directory) {
   return large ? 0 : 1;
 }
 
-// The lines grep -n -F prints for the needle, and the time it takes.
-struct GrepResult {
-  double seconds;
-  long lines;
-};
-
-GrepResult TimeGrep(const std::string& path) {
-  std::vector<std::string> environment = {"LC_ALL=C"};
-  for (char** e = environ; *e != nullptr; ++e) {
-    if (std::strncmp(*e, "LC_", 3) != 0 && std::strncmp(*e, "LANG", 4) != 0)
-      environment.emplace_back(*e);
-  }
-  std::vector<char*> envp;
-  for (std::string& entry : environment)
-    envp.push_back(entry.data());
-  envp.push_back(nullptr);
-  std::string needle = kNeedle;
-  std::string program = "grep";
-  std::string options = "-n";
-  std::string fixed = "-F";
-  std::string file = path;
-  char* argv[] = {program.data(), options.data(), fixed.data(),
-                  needle.data(),  file.data(),    nullptr};
-
-  int output[2];
-  if (pipe2(output, O_CLOEXEC) != 0) {
-    std::perror("pipe");
-    std::exit(1);
-  }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
-  Clock::time_point start = Clock::now();
-  pid_t pid;
-  if (posix_spawnp(&pid, "grep", &actions, nullptr, argv, envp.data()) != 0) {
-    std::perror("grep");
-    std::exit(1);
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  close(output[1]);
-  long lines = 0;
-  char buffer[1 << 16];
-  for (;;) {
-    ssize_t got = read(output[0], buffer, sizeof buffer);
-    if (got <= 0)
-      break;
-    lines += std::count(buffer, buffer + got, '\n');
-  }
-  close(output[0]);
-  int status;
-  waitpid(pid, &status, 0);
-  return {SecondsSince(start), lines};
+// The peers finding the needle's lines in the large file, numbered.
+void AddPeers(bench::Contest& contest, const std::string& large) {
+  contest.Add("grep -nF", {"grep", "-n", "-F", "--", kNeedle, large});
+  if (bench::HaveProgram("rg"))
+    contest.Add("rg -j1 -n", {"rg", "--no-config", "-j1", "-n", "-F", "--", kNeedle, large});
 }
 
 struct ExpandResult {
-  double expandSeconds = 1e30;
-  double contractSeconds = 1e30;
   int fileLines = 0;
-  int matchLines = -1;
+  bool sound = false;
   bool contractedBack = false;
 };
 
@@ -200,9 +143,12 @@ class BenchApp : public framework::CWinApp {
 
 BenchApp theApp;
 
-ExpandResult TimeExpand(const std::string& directory) {
+// Searches the directory in the real results dialog, then lets Expand and
+// Contract of the large file take turns with the peers.
+ExpandResult RunExpand(const std::string& directory) {
   ExpandResult result;
-  const std::string largeLine = "+ " + directory + "/" + kLargeName;
+  const std::string large = directory + "/" + kLargeName;
+  const std::string largeLine = "+ " + large;
   BenchBackend* backendPointer = nullptr;
   BenchBackend backend([&](framework::Window& window) {
     backendPointer->RunTimersOut();
@@ -221,18 +167,18 @@ ExpandResult TimeExpand(const std::string& directory) {
     if (index < 0)
       return;
     framework::user::Select(*list, index);
-    for (int run = 0; run < kRuns; ++run) {
-      Clock::time_point start = Clock::now();
+    bench::Contest contest("Expand, 100 MB file, 100,000 matching lines, in process");
+    result.contractedBack = true;
+    contest.AddHere("Expand + Contract (results dialog)", [&] {
       framework::user::Click(*expand);
-      result.expandSeconds = std::min(result.expandSeconds, SecondsSince(start));
-      result.matchLines = list->GetCount() - result.fileLines;
-
-      start = Clock::now();
+      const long matches = list->GetCount() - result.fileLines;
       framework::user::Click(*expand);
-      result.contractSeconds = std::min(result.contractSeconds, SecondsSince(start));
-      result.contractedBack = list->GetCount() == result.fileLines && list->GetCurSel() == index &&
-                              list->ItemText(index) == largeLine;
-    }
+      result.contractedBack = result.contractedBack && list->GetCount() == result.fileLines &&
+                              list->GetCurSel() == index && list->ItemText(index) == largeLine;
+      return matches;
+    });
+    AddPeers(contest, large);
+    result.sound = contest.Run();
   });
   backendPointer = &backend;
   theApp.directory = directory;
@@ -241,28 +187,27 @@ ExpandResult TimeExpand(const std::string& directory) {
 }
 
 int Compare(const std::string& directory) {
-  const std::string large = directory + "/" + kLargeName;
-  TimeGrep(large);  // brings the file into the cache
-  GrepResult grep{1e30, 0};
-  for (int run = 0; run < kRuns; ++run) {
-    GrepResult g = TimeGrep(large);
-    if (g.seconds < grep.seconds)
-      grep = g;
-  }
-  ExpandResult expand = TimeExpand(directory);
+  const ExpandResult expand = RunExpand(directory);
+  if (!expand.contractedBack)
+    std::printf("  LIST NOT RESTORED by Contract\n");
+  if (expand.fileLines != kSmallFiles + 1)
+    std::printf("  %d file lines listed, %d expected\n", expand.fileLines, kSmallFiles + 1);
+  return expand.sound && expand.contractedBack && expand.fileLines == kSmallFiles + 1 ? 0 : 2;
+}
 
-  std::printf("expand %s (100 MB, %ld matching lines) among %d file lines (best of %d)\n",
-              kLargeName, grep.lines, expand.fileLines, kRuns);
-  std::printf("  Expand           %8.3f s  %d match lines%s\n", expand.expandSeconds,
-              expand.matchLines,
-              expand.matchLines == grep.lines ? "  (counts match)" : "  (COUNTS DIFFER)");
-  std::printf("  Contract         %8.3f s%s\n", expand.contractSeconds,
-              expand.contractedBack ? "" : "  (LIST NOT RESTORED)");
-  std::printf("  grep -n -F       %8.3f s  %ld lines\n", grep.seconds, grep.lines);
-  std::printf("  ratio expand/grep %7.2f\n", expand.expandSeconds / grep.seconds);
-  bool sound = expand.matchLines == grep.lines && expand.contractedBack &&
-               expand.fileLines == kSmallFiles + 1;
-  return sound ? 0 : 2;
+// Expand as a user runs it: the whole program through its script driver
+// searches a folder holding only the large file, expands it and dumps the list.
+int Whole(const std::string& directory, const std::string& morvel) {
+  const std::string search =
+      bench::SearchScript(directory, "*.txt", kNeedle, "", "select 1005 0\nclick 4\n");
+  bench::ScriptDriver driver(morvel, search);
+  bench::Contest contest("Expand, 100 MB file, 100,000 matching lines, script driver", false);
+  contest.Add("morvel (script driver)", driver.Run(search));
+  AddPeers(contest, directory + "/" + kLargeName);
+  contest.SetTarget("<= 1.0 of rg -j1 -n");
+  contest.Run();
+  std::printf("  (morvel's lines include its dump's window and control lines)\n");
+  return 0;
 }
 
 }  // namespace
@@ -273,6 +218,8 @@ int main(int argc, char** argv) {
     return Generate(argv[2]);
   if (mode == "compare" && argc == 3)
     return Compare(argv[2]);
-  std::fprintf(stderr, "usage: %s generate DIR | compare DIR\n", argv[0]);
+  if (mode == "whole" && argc == 4)
+    return Whole(argv[2], argv[3]);
+  std::fprintf(stderr, "usage: %s generate DIR | compare DIR | whole DIR MORVEL\n", argv[0]);
   return 2;
 }

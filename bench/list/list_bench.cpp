@@ -121,28 +121,12 @@ int Compare(const char* self, const std::vector<std::string>& inputs) {
 
 // Every file of the tree found and listed sorted, by the whole program.
 int Whole(const std::string& tree, const std::string& morvel) {
-  char settings[] = "/tmp/morvelsettingsXXXXXX";
-  if (mkdtemp(settings) == nullptr) {
-    std::perror("mkdtemp");
-    return 2;
-  }
+  const std::string search = bench::SearchScript(tree, "*", "");
   // A returning user: the store already holds Search Subdirectories checked.
-  const std::string seed = std::string(settings) + "/seed.script";
-  const std::string script = std::string(settings) + "/search.script";
-  const std::string search = "type 1007 " + tree +
-                             "\ntype 1001 *\ntype 1003 \nclick 1004\nrun\ndump\n"
-                             "key escape\nkey escape\nkey escape\n";
-  bench::WriteFile(seed, "click 1002\n" + search);
-  bench::WriteFile(script, search);
-  const std::vector<std::string> environment = {"MORVEL_UI=script",
-                                                std::string("XDG_CONFIG_HOME=") + settings};
-  bench::Measure(bench::Invocation{{{morvel}}, seed, environment});
-  bench::Contest contest("list: every file of a 1,000,000-file tree, sorted, whole program", false);
-  contest.Add(
-      "morvel (script driver)",
-      bench::Invocation{
-          {{morvel}}, script, {"MORVEL_UI=script", std::string("XDG_CONFIG_HOME=") + settings}});
-  contest.Add("find | sort -f",
+  bench::ScriptDriver driver(morvel, bench::SearchScript(tree, "*", "", "click 1002\n"));
+  bench::Contest contest("list: 1,000,000 files sorted, script driver", false);
+  contest.Add("morvel (script driver)", driver.Run(search));
+  contest.Add("find | LC_ALL=C sort -f",
               bench::Invocation{{{"find",   tree, "(", "-name",  "*.*", "-type", "d", "-prune", ")",
                                   "-o",     "(",  "!", "-type",  "d",   "!",     "(", "-type",  "l",
                                   "-xtype", "d",  ")", "-print", ")"},
@@ -150,10 +134,13 @@ int Whole(const std::string& tree, const std::string& morvel) {
                                 "",
                                 {}});
   contest.ShowMemory();
+  contest.SetTarget("<= 1.0 (memory <= 1.5)");
   contest.Run();
   // The program's dump holds a line per window and control besides the files.
   std::printf("  (line counts differ by the dump's window and control lines)\n");
-  std::filesystem::remove_all(settings);
+  // Reading a pipe, sort does not know the input's size: it sorts in a small
+  // buffer and merges runs from temporary files, so its peak stays low.
+  std::printf("  (sort spills to temporary files when reading a pipe)\n");
   return 0;
 }
 

@@ -2,8 +2,10 @@
 // walker's peak memory beside the bytes of the paths it keeps.
 //
 //   morvel_bench_walk generate DIR        builds the test tree as the new directory DIR
-//   morvel_bench_walk compare DIR PATTERN  walker against find on DIR, best of 3 each
+//   morvel_bench_walk compare DIR PATTERN  walker against find on DIR, in rounds
 //   morvel_bench_walk memory DIR PATTERN   one walk, with its memory use
+//   morvel_bench_walk whole DIR PATTERN MORVEL  the name search through the program's
+//                                          script driver against find, fdfind, rg
 //
 // find is asked for what the walker does: directories whose names hold a period are
 // not entered, names are compared ignoring ASCII case, links to directories are
@@ -18,13 +20,13 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "bench/common/bench_util.h"
 #include "engine/directory_walker.h"
 
 extern char** environ;
@@ -34,14 +36,9 @@ namespace {
 constexpr int kDirectories = 20000;
 constexpr int kFilesPerDirectory = 10;
 constexpr int kChildrenPerDirectory = 8;
-constexpr int kRuns = 3;
 
 const char* const kExtensions[kFilesPerDirectory] = {".c", ".h",  ".txt", ".cpp", ".C",
                                                      ".o", ".md", "",     ".py",  ".json"};
-
-double Seconds(std::chrono::steady_clock::duration d) {
-  return std::chrono::duration<double>(d).count();
-}
 
 int CreateAt(int parent, const std::string& name, bool directory) {
   if (directory) {
@@ -100,83 +97,11 @@ int Generate(const std::string& root) {
   return 0;
 }
 
-struct WalkResult {
-  double seconds;
-  std::size_t count;
-};
-
-// Construction walks the tree; reading every path back is what the driver does
-// after, so it is timed as well.
-WalkResult TimeWalker(const std::string& directory, const std::string& pattern) {
-  auto start = std::chrono::steady_clock::now();
-  CDirectoryWalker walker(directory, pattern);
-  walker.Rewind();
-  std::size_t count = 0;
-  while (!walker.NextPath().empty()) {
-    ++count;
-  }
-  double seconds = Seconds(std::chrono::steady_clock::now() - start);
-  return {seconds, count};
-}
-
-struct FindResult {
-  double seconds;
-  std::size_t lines;
-};
-
-FindResult TimeFind(const std::string& directory, const std::string& pattern) {
-  std::vector<std::string> args = {
-      "find",  directory, "(",      "-name", "*.*", "-type",  "d", "-prune", ")",
-      "-o",    "(",       "-iname", pattern, "!",   "-type",  "d", "!",      "(",
-      "-type", "l",       "-xtype", "d",     ")",   "-print", ")"};
-  std::vector<char*> argv;
-  for (std::string& arg : args) {
-    argv.push_back(arg.data());
-  }
-  argv.push_back(nullptr);
-  // find compares bytes and folds only ASCII letters in the C locale, as the walker does.
-  std::vector<std::string> environment = {"LC_ALL=C"};
-  for (char** e = environ; *e != nullptr; ++e) {
-    if (std::strncmp(*e, "LC_", 3) != 0 && std::strncmp(*e, "LANG", 4) != 0) {
-      environment.emplace_back(*e);
-    }
-  }
-  std::vector<char*> envp;
-  for (std::string& entry : environment) {
-    envp.push_back(entry.data());
-  }
-  envp.push_back(nullptr);
-
-  int output[2];
-  if (pipe2(output, O_CLOEXEC) != 0) {
-    std::perror("pipe");
-    std::exit(1);
-  }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  auto start = std::chrono::steady_clock::now();
-  pid_t pid;
-  if (posix_spawnp(&pid, "find", &actions, nullptr, argv.data(), envp.data()) != 0) {
-    std::perror("find");
-    std::exit(1);
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  close(output[1]);
-  std::size_t lines = 0;
-  char buffer[1 << 16];
-  for (;;) {
-    ssize_t got = read(output[0], buffer, sizeof buffer);
-    if (got <= 0) {
-      break;
-    }
-    lines += static_cast<std::size_t>(std::count(buffer, buffer + got, '\n'));
-  }
-  close(output[0]);
-  int status;
-  waitpid(pid, &status, 0);
-  return {Seconds(std::chrono::steady_clock::now() - start), lines};
+// The arguments that make find do what the walker does, for PATTERN in DIR.
+bench::Command FindCommand(const std::string& directory, const std::string& pattern) {
+  return {"find",  directory, "(",      "-name", "*.*", "-type",  "d", "-prune", ")",
+          "-o",    "(",       "-iname", pattern, "!",   "-type",  "d", "!",      "(",
+          "-type", "l",       "-xtype", "d",     ")",   "-print", ")"};
 }
 
 // The peak resident memory of this process so far, in kilobytes. Read from the
@@ -229,30 +154,44 @@ void RunMemoryMeasurement(const char* self, const std::string& directory,
 }
 
 int Compare(const char* self, const std::string& directory, const std::string& pattern) {
-  // Warm the caches, and the allocator, for both.
-  TimeWalker(directory, pattern);
-  TimeFind(directory, pattern);
-
-  WalkResult walk{1e9, 0};
-  FindResult find{1e9, 0};
-  for (int run = 0; run < kRuns; ++run) {
-    WalkResult w = TimeWalker(directory, pattern);
-    if (w.seconds < walk.seconds) {
-      walk = w;
-    }
-    FindResult f = TimeFind(directory, pattern);
-    if (f.seconds < find.seconds) {
-      find = f;
-    }
-  }
-
-  std::printf("walk %s for \"%s\" (best of %d)\n", directory.c_str(), pattern.c_str(), kRuns);
-  std::printf("  CDirectoryWalker  %8.3f s  %zu files\n", walk.seconds, walk.count);
-  std::printf("  GNU find          %8.3f s  %zu files%s\n", find.seconds, find.lines,
-              walk.count == find.lines ? "  (counts match)" : "  (COUNTS DIFFER)");
-  std::printf("  ratio walker/find %8.2f\n", walk.seconds / find.seconds);
+  bench::Contest contest("walk " + directory + " for " + pattern + ", in process");
+  // Construction walks the tree; reading every path back is what the driver
+  // does after, so it is timed as well.
+  contest.AddHere("CDirectoryWalker", [&] {
+    CDirectoryWalker walker(directory, pattern);
+    walker.Rewind();
+    long count = 0;
+    while (!walker.NextPath().empty())
+      ++count;
+    return count;
+  });
+  contest.Add("find", FindCommand(directory, pattern));
+  const bool agree = contest.Run();
   RunMemoryMeasurement(self, directory, pattern);
-  return walk.count == find.lines ? 0 : 2;
+  return agree ? 0 : 2;
+}
+
+// The name search as a user runs it: the whole program through its script
+// driver against find with the same pruning, fdfind and rg --files on one
+// thread (which prune differently, so their counts are only shown).
+int Whole(const std::string& directory, const std::string& pattern, const std::string& morvel) {
+  const std::string search = bench::SearchScript(directory, pattern, "");
+  bench::ScriptDriver driver(morvel, bench::SearchScript(directory, pattern, "", "click 1002\n"));
+  bench::Contest contest("name search " + directory + " for " + pattern + ", script driver", false);
+  contest.Add("morvel (script driver)", driver.Run(search));
+  contest.Add("find", FindCommand(directory, pattern));
+  if (bench::HaveProgram("fdfind")) {
+    contest.Add("fdfind -j1",
+                {"fdfind", "-j1", "-u", "-i", "-g", "-t", "f", "-t", "l", pattern, directory});
+  }
+  if (bench::HaveProgram("rg")) {
+    contest.Add("rg --files -j1",
+                {"rg", "--no-config", "--files", "-j1", "-uu", "--iglob", pattern, directory});
+  }
+  contest.SetTarget("<= 0.6 of find");
+  contest.Run();
+  std::printf("  (morvel's lines include its dump's window and control lines)\n");
+  return 0;
 }
 
 }  // namespace
@@ -264,6 +203,9 @@ int main(int argc, char** argv) {
   }
   if (mode == "compare" && argc == 4) {
     return Compare(argv[0], argv[2], argv[3]);
+  }
+  if (mode == "whole" && argc == 5) {
+    return Whole(argv[2], argv[3], argv[4]);
   }
   if (mode == "memory" && argc == 4) {
     return MeasureMemory(argv[2], argv[3]);

@@ -18,7 +18,8 @@ std::string ApplicationNameFromPath(std::string_view path);
 
 // A file's path as it is to be handed to a program: the same file, never read
 // as an option ("-x/a.c") or a command ("+!touch RAN;/a.c" to vi). A path that
-// is not absolute goes as "./" + path; an absolute one, and "", unchanged.
+// is not absolute goes as "./" + path (".\\" + path on Windows); an absolute one,
+// and "", unchanged.
 std::string SafePathArgument(const std::string& path);
 
 // getenv as an optional: nullopt when the variable is unset.

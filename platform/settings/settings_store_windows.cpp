@@ -101,6 +101,9 @@ std::string SettingsStore::DefaultDatabasePath(std::string_view /*registryKey*/)
   return "HKEY_CURRENT_USER";
 }
 
+// Every operation opens its keys and closes them again: nothing is held between operations.
+struct SettingsStore::Connection {};
+
 SettingsStore::SettingsStore(std::string databasePath) : databasePath_(std::move(databasePath)) {}
 
 SettingsStore::~SettingsStore() = default;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -132,6 +133,71 @@ TEST(DialogTest, ActionsOnUnusableControlsAreRefusedOnStandardError) {
   }
   EXPECT_EQ(refusals, 5);
   EXPECT_EQ(dialog.changes, 0);
+}
+
+// Tells what the backend saw, in order: busy spells and the window's
+// visibility with its caption.
+class ObservingBackend : public headless::ScriptBackend {
+ public:
+  using ScriptBackend::ScriptBackend;
+  void SetBusy(bool busy) override { seen += busy ? "busy;" : "idle;"; }
+  void WindowChanged(Window& window) override {
+    if (window.IsVisible() != visible) {
+      visible = window.IsVisible();
+      seen += (visible ? "shown " : "hidden ") + window.Caption() + ";";
+    }
+  }
+  std::string seen;
+  bool visible = false;
+};
+
+class InitDialog : public CDialog {
+ public:
+  explicit InitDialog(std::function<void(InitDialog&)> init)
+      : CDialog(EchoDialog::templateData), init_(std::move(init)) {}
+  bool OnInitDialog() override {
+    CDialog::OnInitDialog();
+    init_(*this);
+    return true;
+  }
+
+ private:
+  std::function<void(InitDialog&)> init_;
+};
+
+TEST(DialogTest, InitialisedWhileBusyAndShownAfterUnlessHiddenOrDestroyed) {
+  struct Case {
+    std::function<void(InitDialog&)> init;
+    std::string seen;
+  };
+  const Case cases[] = {
+      {[](InitDialog& self) { self.SetWindowText("Ready"); }, "busy;idle;shown Ready;"},
+      {[](InitDialog& self) { self.ShowWindow(SW_HIDE); }, "busy;idle;"},
+      {[](InitDialog& self) { self.DestroyWindow(); }, "busy;idle;"},
+      {[](InitDialog& self) {
+         self.ShowWindow(SW_HIDE);
+         self.ShowWindow(SW_SHOWNORMAL);
+       },
+       "busy;shown Echo;idle;"},
+  };
+  for (const Case& c : cases) {
+    std::istringstream input("advance 50\nkey escape\n");
+    std::ostringstream output;
+    std::ostringstream errors;
+    ObservingBackend backend(input, output, errors);
+    SetCurrentBackend(&backend);
+    InitDialog dialog([&c](InitDialog& self) {
+      c.init(self);
+      // A hidden dialog takes no keys: a timer ends it.
+      self.SetTimer(1, 10, [](Window* window, unsigned, std::uintptr_t, std::uint32_t) {
+        static_cast<CDialog*>(window->Events())->EndDialog(IDCANCEL);
+      });
+    });
+    dialog.DoModal();
+    SetCurrentBackend(nullptr);
+    EXPECT_EQ(backend.seen.substr(0, c.seen.size()), c.seen);
+    EXPECT_EQ(backend.seen.find("hidden"), std::string::npos) << backend.seen;
+  }
 }
 
 TEST(DialogTest, ParseFilterSplitsPairsUntilDoubleBar) {

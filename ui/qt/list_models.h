@@ -1,14 +1,14 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <QListView>
 #include <QStyledItemDelegate>
+#include <array>
 
 namespace framework {
 class ComboBox;
 class ListBox;
 }  // namespace framework
-
-class QListView;
 
 namespace qtui {
 
@@ -53,8 +53,8 @@ class ComboBoxModel : public QAbstractListModel {
 };
 
 // Draws one list line as plain text with its tab characters expanded to
-// fixed tab stops, and gives every line the same size: the list's
-// horizontal extent wide, or the view's width when that is more.
+// fixed tab stops, and gives every line the same size: as wide as the widest
+// line, and never narrower than the list's horizontal extent or the view.
 class ListLineDelegate : public QStyledItemDelegate {
   Q_OBJECT
  public:
@@ -64,12 +64,51 @@ class ListLineDelegate : public QStyledItemDelegate {
              const QModelIndex& index) const override;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
+  // Takes the widths of rows just inserted into the widest line's; returns
+  // whether the lines became wider. Plain ASCII lines, the common case, are
+  // measured from a table, so that a million lines cost little.
+  bool NoteRows(int index, int count);
+  // The list was emptied: the widest line is measured afresh.
+  void ForgetWidths() { widest_ = 0; }
+  // The width of a line as drawn, in pixels, text margins included.
+  int LineWidth(const QString& shown) const;
+
   void Detach() { list_ = nullptr; }
 
  private:
+  double MeasureBytes(const std::string& bytes) const;
+  double Measure(const QString& shown) const;
+
   QListView& view_;
   const framework::ListBox* list_;
   double tabStopPixels_;
+  std::array<double, 128> asciiAdvance_{};
+  int widest_ = 0;
+};
+
+// A list box's view: keys as a list box takes them (End and Page Down from
+// no selection go to the end, a moved cursor always selects its row, Left
+// and Right scroll sideways), and a line too long for the view shows its
+// whole text as a tooltip.
+class ListLineView : public QListView {
+  Q_OBJECT
+ public:
+  explicit ListLineView(QWidget* parent) : QListView(parent) {}
+
+  // Rows came into the list: a key that found it empty moves to them now.
+  void RowsArrived();
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  bool viewportEvent(QEvent* event) override;
+
+ private:
+  void ApplyPendingKey();
+
+  // A moving key pressed while the list was still empty (a search shows its
+  // first file a moment after its window), or 0.
+  int pendingKey_ = 0;
 };
 
 }  // namespace qtui

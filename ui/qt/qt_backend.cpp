@@ -10,7 +10,6 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <set>
 #include <utility>
 #include <vector>
 
@@ -72,7 +71,8 @@ class BackendCore : public InputGate {
 
   ~BackendCore() override {
     QObject::disconnect(focusConnection_);
-    EndBusy();
+    busy_ = 0;
+    ShowBusyCursor();
     for (const QPointer<WindowView>& view : views_)
       delete view.data();
   }
@@ -102,13 +102,11 @@ class BackendCore : public InputGate {
       window.backendData = view;
       views_.push_back(view);
     }
-    StartBusy();
   }
 
   void WindowDestroyed(framework::Window& window) {
     if (WindowView* view = ViewOf(window)) {
       window.backendData = nullptr;
-      pendingHides_.erase(view);
       view->Detach();
       view->hide();
       // Not deleted here: the destruction may come from a handler running
@@ -125,26 +123,35 @@ class BackendCore : public InputGate {
     WindowView* view = ViewOf(window);
     if (!view)
       return;
+    // Caption and focus first: a window is never shown with a stale caption.
+    view->SyncWindow();
     if (window.IsVisible()) {
-      pendingHides_.erase(view);
       if (!view->isVisible())
         view->ShowWindowNow();
-      else
-        view->SyncWindow();
-    } else if (depth_ > 0) {
-      // Hidden when the handler is done: until then the window stays on
-      // screen with the busy cursor, rather than leaving a hole while a
-      // handler works (the first walk of a search).
-      view->SyncWindow();
-      pendingHides_.insert(view);
-    } else {
+    } else if (view->isVisible()) {
       view->hide();
     }
   }
 
+  void SetBusy(bool busy) {
+    busy_ += busy ? 1 : -1;
+    ShowBusyCursor();
+    if (busy) {
+      // Lets hides (the criteria window, before the first walk), the busy
+      // cursor and pending repaints reach the screen before the program goes
+      // on working; user input waits in the queue, and timers and input that
+      // would reach the framework are held off by the depth.
+      ++depth_;
+      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+      --depth_;
+    }
+  }
+
   void RunModalLoop(const std::function<bool()>& finished) {
-    EndBusy();
-    ApplyPendingHides();
+    // A window shown while the program is busy (a message box during an
+    // initialisation) takes input: no busy cursor over it.
+    int outerBusy = std::exchange(busy_, 0);
+    ShowBusyCursor();
     ArmTimer();
     ModalLoop entry{&finished, nullptr, false};
     QEventLoop loop;
@@ -158,12 +165,14 @@ class BackendCore : public InputGate {
     }
     depth_ = outerDepth;
     loops_.pop_back();
+    busy_ = outerBusy;
+    ShowBusyCursor();
   }
 
   std::optional<std::string> RunOpenFileDialog(framework::Window& window,
                                                const framework::OpenFileRequest& request) {
-    EndBusy();
-    ApplyPendingHides();
+    int outerBusy = std::exchange(busy_, 0);
+    ShowBusyCursor();
     FileChooserView dialog(TopmostView(), request);
     fileDialogs_.emplace_back(&window, &dialog);
     QEventLoop loop;
@@ -176,6 +185,8 @@ class BackendCore : public InputGate {
     depth_ = outerDepth;
     fileDialogs_.erase(std::find_if(fileDialogs_.begin(), fileDialogs_.end(),
                                     [&](const auto& entry) { return entry.second == &dialog; }));
+    busy_ = outerBusy;
+    ShowBusyCursor();
     if (dialog.result() != QDialog::Accepted)
       return std::nullopt;
     return dialog.Chosen();
@@ -212,7 +223,6 @@ class BackendCore : public InputGate {
   }
 
   void AfterDispatch() {
-    ApplyPendingHides();
     // A handler or timer may have ended any of the running loops, an outer
     // one too; an outer loop returns once the loops inside it have.
     for (ModalLoop* entry : loops_) {
@@ -224,30 +234,15 @@ class BackendCore : public InputGate {
     ArmTimer();
   }
 
-  void ApplyPendingHides() {
-    std::set<WindowView*> hides = std::exchange(pendingHides_, {});
-    for (WindowView* view : hides)
-      view->hide();
-  }
-
-  void StartBusy() {
-    if (!busy_) {
-      busy_ = true;
+  void ShowBusyCursor() {
+    bool wanted = busy_ > 0;
+    if (wanted == cursorShown_)
+      return;
+    cursorShown_ = wanted;
+    if (wanted)
       QApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    // Lets the busy cursor and pending repaints reach the screen before the
-    // program goes on working; user input waits in the queue, and timers
-    // and input that would reach the framework are held off by the depth.
-    ++depth_;
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    --depth_;
-  }
-
-  void EndBusy() {
-    if (busy_) {
-      busy_ = false;
+    else
       QApplication::restoreOverrideCursor();
-    }
   }
 
   QWidget* TopmostView() const {
@@ -270,9 +265,9 @@ class BackendCore : public InputGate {
   std::vector<QPointer<WindowView>> views_;
   std::vector<ModalLoop*> loops_;
   std::vector<std::pair<framework::Window*, QPointer<FileChooserView>>> fileDialogs_;
-  std::set<WindowView*> pendingHides_;
   int depth_ = 0;
-  bool busy_ = false;
+  int busy_ = 0;
+  bool cursorShown_ = false;
 };
 
 std::unique_ptr<QtBackend> QtBackend::Create(int& argc, char** argv) {
@@ -319,9 +314,9 @@ void QtBackend::ListRowsAboutToInsert(framework::ListBox& list, int index, int c
     view->ListRowsAboutToInsert(list, index, count);
 }
 
-void QtBackend::ListRowsInserted(framework::ListBox& list, int, int) {
+void QtBackend::ListRowsInserted(framework::ListBox& list, int index, int count) {
   if (WindowView* view = ViewOf(list.Owner()))
-    view->ListRowsInserted(list);
+    view->ListRowsInserted(list, index, count);
 }
 
 void QtBackend::ListRowsAboutToRemove(framework::ListBox& list, int index, int count) {
@@ -349,6 +344,10 @@ std::int64_t QtBackend::NowMs() {
 
 void QtBackend::TimersChanged() {
   core_->ArmTimer();
+}
+
+void QtBackend::SetBusy(bool busy) {
+  core_->SetBusy(busy);
 }
 
 }  // namespace qtui

@@ -33,6 +33,7 @@ class QtBackend : public framework::Backend {
 
   std::int64_t NowMs() override;
   void TimersChanged() override;
+  void SetBusy(bool busy) override;
 
  private:
   explicit QtBackend(std::unique_ptr<BackendCore> core);

@@ -19,6 +19,7 @@
 
 #include "framework/user_input.h"
 #include "framework/window.h"
+#include "platform/text/visible_text.h"
 #include "ui/qt/list_models.h"
 
 namespace qtui {
@@ -219,7 +220,7 @@ QWidget* WindowView::MakeWidget(Binding& binding) {
       return combo;
     }
     case ControlKind::ListBox: {
-      binding.widget = new QListView(this);
+      binding.widget = new ListLineView(this);
       ConnectList(binding);
       return binding.widget;
     }
@@ -383,6 +384,10 @@ void WindowView::ApplyControl(Binding& binding) {
     }
     case ControlKind::Static: {
       auto* label = static_cast<QLabel*>(widget);
+      // A message's lines break where the program broke them; other labels
+      // may show a file name, never as more than one line.
+      if (window_ && window_->Kind() != framework::WindowKind::MessageBox)
+        text = FromBytes(platform::ToVisibleText(control.Text(), false));
       if (label->text() != text)
         label->setText(text);
       break;
@@ -419,11 +424,17 @@ void WindowView::ListRowsAboutToInsert(const framework::ListBox& list, int index
   }
 }
 
-void WindowView::ListRowsInserted(const framework::ListBox& list) {
+void WindowView::ListRowsInserted(const framework::ListBox& list, int index, int count) {
   if (Binding* binding = Find(list)) {
     binding->listModel->RowsInserted();
+    // The range covers the widest line: the view lays its lines out again
+    // only when a wider one came.
+    auto* view = static_cast<ListLineView*>(binding->widget);
+    if (binding->listDelegate->NoteRows(index, count))
+      view->doItemsLayout();
     applying_ = false;
     ApplyListSelection(*binding);
+    view->RowsArrived();
   }
 }
 
@@ -437,6 +448,8 @@ void WindowView::ListRowsAboutToRemove(const framework::ListBox& list, int index
 void WindowView::ListRowsRemoved(const framework::ListBox& list) {
   if (Binding* binding = Find(list)) {
     binding->listModel->RowsRemoved();
+    if (list.GetCount() == 0)
+      binding->listDelegate->ForgetWidths();
     applying_ = false;
     // Removing the selected row takes the selection away in the model; the
     // view may have moved it to a neighbour instead.
@@ -482,9 +495,9 @@ void WindowView::ShowWindowNow() {
       move(available.center() - QPoint(width() / 2, height() / 2));
     }
   }
+  SyncWindow();
   show();
   activateWindow();
-  SyncWindow();
 }
 
 void WindowView::Detach() {

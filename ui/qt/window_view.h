@@ -47,7 +47,7 @@ class WindowView : public QDialog {
   void SyncWindow();
   void SyncControl(const framework::Control& control);
   void ListRowsAboutToInsert(const framework::ListBox& list, int index, int count);
-  void ListRowsInserted(const framework::ListBox& list);
+  void ListRowsInserted(const framework::ListBox& list, int index, int count);
   void ListRowsAboutToRemove(const framework::ListBox& list, int index, int count);
   void ListRowsRemoved(const framework::ListBox& list);
   // The model window is gone: drop every pointer into it.

@@ -5,6 +5,7 @@
 
 #include "platform/text/ascii_case.h"
 #include "platform/text/utf8.h"
+#include "platform/text/visible_text.h"
 
 namespace platform {
 namespace {
@@ -63,6 +64,26 @@ TEST(Utf8Test, DecodesOnlyStrictUtf8) {
   std::string none;
   AppendUtf8(none, 0x110000);
   EXPECT_TRUE(none.empty());
+}
+
+TEST(VisibleTextTest, WhatWouldActOnTheDisplayIsShownAsAnEscape) {
+  struct Case {
+    std::string_view bytes;
+    bool keepTabs;
+    std::string_view shown;
+  } cases[] = {
+      {"plain/path.txt", false, "plain/path.txt"},
+      {"two\nlines\r", false, "two^Jlines^M"},
+      {"a\tb", true, "a\tb"},
+      {"a\tb", false, "a^Ib"},
+      {"\x1b[31m\x7f", true, "^[[31m^?"},
+      {"bad\xff\xc3", false, "bad\xef\xbf\xbd\xef\xbf\xbd"},
+      {"c1 \xc2\x85 sep \xe2\x80\xa8 rlo \xe2\x80\xae", false,
+       "c1 \\u{85} sep \\u{2028} rlo \\u{202e}"},
+      {"caf\xc3\xa9 \xe6\x97\xa5", false, "caf\xc3\xa9 \xe6\x97\xa5"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ToVisibleText(c.bytes, c.keepTabs), c.shown) << c.bytes;
 }
 
 }  // namespace

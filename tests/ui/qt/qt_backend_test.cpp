@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <functional>
 #include <map>
 #include <set>
@@ -170,6 +171,58 @@ void CountTick(framework::Window*, unsigned, std::uintptr_t, std::uint32_t) {
   ++ticks;
 }
 
+// Every time one of the program's windows is shown: its caption then, and the
+// other program windows on screen at that moment.
+class ShowRecorder : public QObject {
+ public:
+  struct Shown {
+    QString name;
+    QString caption;
+    QStringList othersVisible;
+  };
+
+  ShowRecorder() { qApp->installEventFilter(this); }
+  ~ShowRecorder() override { qApp->removeEventFilter(this); }
+
+  bool eventFilter(QObject* object, QEvent* event) override {
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (event->type() == QEvent::Show && widget && widget->isWindow() &&
+        widget->objectName().startsWith("window-")) {
+      QStringList others;
+      for (QWidget* other : QApplication::topLevelWidgets()) {
+        if (other != widget && other->isVisible() && other->objectName().startsWith("window-"))
+          others << other->objectName();
+      }
+      shown.push_back({widget->objectName(), widget->windowTitle(), others});
+    }
+    return false;
+  }
+
+  std::vector<Shown> shown;
+};
+
+bool AnyProgramWindowVisible() {
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (widget->isVisible() && widget->objectName().startsWith("window-"))
+      return true;
+  }
+  return false;
+}
+
+framework::CDialog* hiddenDialog = nullptr;
+bool hiddenWhileRunning = false;
+void EndHiddenDialog(framework::Window*, unsigned, std::uintptr_t, std::uint32_t) {
+  hiddenWhileRunning = !AnyProgramWindowVisible();
+  hiddenDialog->EndDialog(IDCANCEL);
+}
+
+framework::ListBox* arrivingList = nullptr;
+void AddArrivingRows(framework::Window* window, unsigned, std::uintptr_t id, std::uint32_t) {
+  for (int i = 0; i < 5; ++i)
+    arrivingList->InsertString(-1, "arrived " + std::to_string(i));
+  framework::KillWindowTimer(*window, id);
+}
+
 QString Text(const framework::Control* control) {
   return control ? QString::fromStdString(control->Text()) : QString();
 }
@@ -186,15 +239,22 @@ class QtBackendTest : public QObject {
   void keysOfTheDialog();
   void tabMovesTheFocusInTemplateOrder();
   void geometryComesFromDialogUnits();
+  void criteriaFieldsShowATypicalPatternList();
   void unitsShrinkOnlyForWindowsThatDoNotFit();
   void listShowsAMillionLinesAndFollowsTheModel();
   void resultsWindowResizesItsList();
+  void longLinesCanBeReadToTheirEnd();
+  void listKeysAlwaysSelect_data();
+  void listKeysAlwaysSelect();
+  void keyInAnEmptyListWaitsForItsRows();
   void busyCursorUntilTheModalLoopRuns();
+  void initialisedFirstShownAfter();
   void timersRunInNestedLoopsWithFileDialogAndMessageBox();
   void supportDialogLeavesCriteriaUsable();
   void searchThroughTheWidgets();
   void everyWindowDrawsSomething();
   void withoutADisplayOneLineAndFailure();
+  void withoutTheDesktopModuleOneLineAndFailure();
 
  private:
   QTemporaryDir files_;
@@ -357,6 +417,33 @@ void QtBackendTest::tabMovesTheFocusInTemplateOrder() {
   });
 }
 
+void QtBackendTest::criteriaFieldsShowATypicalPatternList() {
+  RecordingDialog dialog(res::FindFilesTemplate());
+  RunDriven(dialog, [&](QWidget& view) {
+    for (int id : {res::IDC_FILENAME_PATTERN, res::IDC_SEARCH_STRING}) {
+      auto* field = ControlWidget<QLineEdit>(&view, id);
+      QString typical = QStringLiteral("*.cpp;*.h;*.txt;*.md");
+      field->setText(typical);
+      field->setCursorPosition(0);
+      // The whole text fits: the cursor at its end is still inside the field.
+      QVERIFY2(field->fontMetrics().horizontalAdvance(typical) + 8 < field->width(),
+               qPrintable(QString::number(field->width())));
+      QVERIFY(field->geometry().right() < view.width());
+      field->clear();
+    }
+    // No control overlaps another (the group of statics aside).
+    std::vector<QWidget*> controls;
+    for (const auto& control : res::FindFilesTemplate().controls) {
+      if (control.kind != framework::ControlKind::Static)
+        controls.push_back(ControlWidget<QWidget>(&view, control.id));
+    }
+    for (std::size_t a = 0; a < controls.size(); ++a) {
+      for (std::size_t b = a + 1; b < controls.size(); ++b)
+        QVERIFY(!controls[a]->geometry().intersects(controls[b]->geometry()));
+    }
+  });
+}
+
 void QtBackendTest::unitsShrinkOnlyForWindowsThatDoNotFit() {
   qtui::DialogUnits units(2.0, 4.0);
   struct Case {
@@ -455,6 +542,121 @@ void QtBackendTest::listShowsAMillionLinesAndFollowsTheModel() {
   });
 }
 
+void QtBackendTest::longLinesCanBeReadToTheirEnd() {
+  std::string longPath;
+  while (longPath.size() < 430)
+    longPath += "/folder";
+  longPath += "/the-name-at-the-end.txt";
+  RecordingDialog dialog(res::ListFilesTemplate());
+  dialog.onInit = [&](RecordingDialog& self) {
+    framework::ListBox* list = self.GetListBox(res::IDC_RESULTS_LIST);
+    list->SetHorizontalExtent(1000);
+    for (const std::string& line : {std::string("short"), longPath, std::string("new\nline"),
+                                    std::string("bad\xff\tend\x1b[2J")})
+      list->InsertString(-1, line);
+  };
+  RunDriven(dialog, [&](QWidget& view) {
+    auto* list = ControlWidget<QListView>(&view, res::IDC_RESULTS_LIST);
+    QAbstractItemModel* rows = list->model();
+    // Control characters and invalid bytes shown visibly, never as line breaks.
+    QCOMPARE(rows->index(2, 0).data().toString(), QStringLiteral("new^Jline"));
+    QCOMPARE(rows->index(3, 0).data().toString(), QStringLiteral("bad\uFFFD\tend^[[2J"));
+    QVERIFY(list->visualRect(rows->index(2, 0)).height() ==
+            list->visualRect(rows->index(0, 0)).height());
+
+    // The range reaches the end of the long line, and Right scrolls there.
+    QScrollBar* sideways = list->horizontalScrollBar();
+    int lineWidth = QFontMetrics(list->font()).horizontalAdvance(QString::fromStdString(longPath));
+    QVERIFY(lineWidth > 1000);
+    QVERIFY2(sideways->maximum() + list->viewport()->width() >= lineWidth,
+             qPrintable(QString::number(sideways->maximum())));
+    list->setFocus();
+    QCOMPARE(sideways->value(), 0);
+    QTest::keyClick(list, Qt::Key_Right);
+    QVERIFY(sideways->value() > 0);
+    for (int i = 0; i < 1000 && sideways->value() < sideways->maximum(); ++i)
+      QTest::keyClick(list, Qt::Key_Right);
+    QCOMPARE(sideways->value(), sideways->maximum());
+    QTest::keyClick(list, Qt::Key_Left);
+    QVERIFY(sideways->value() < sideways->maximum());
+    sideways->setValue(0);
+
+    // The whole long line as a tooltip; none for a line that fits.
+    auto tipAt = [&](int row) {
+      QToolTip::hideText();
+      WaitUntil([] { return !QToolTip::isVisible(); });
+      QPoint at = list->visualRect(rows->index(row, 0)).topLeft() + QPoint(20, 3);
+      QHelpEvent help(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
+      QApplication::sendEvent(list->viewport(), &help);
+      return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    QString tip = tipAt(1);
+    QVERIFY2(tip.remove('\n').contains("/folder/the-name-at-the-end.txt"), qPrintable(tip));
+    QCOMPARE(tipAt(0), QString());
+    QToolTip::hideText();
+  });
+}
+
+void QtBackendTest::listKeysAlwaysSelect_data() {
+  QTest::addColumn<QList<int>>("keys");
+  QTest::addColumn<int>("selected");
+  int last = 49;
+  QTest::newRow("End from no selection") << QList<int>{Qt::Key_End} << last;
+  QTest::newRow("Page Down from no selection") << QList<int>{Qt::Key_PageDown} << last;
+  QTest::newRow("Home") << QList<int>{Qt::Key_End, Qt::Key_Home} << 0;
+  QTest::newRow("Down") << QList<int>{Qt::Key_Down} << -1;
+  QTest::newRow("Ctrl+Down") << QList<int>{Qt::Key_Home,
+                                           (Qt::ControlModifier | Qt::Key_Down).toCombined()}
+                             << 1;
+  QTest::newRow("Ctrl+End from no selection")
+      << QList<int>{(Qt::ControlModifier | Qt::Key_End).toCombined()} << last;
+}
+
+void QtBackendTest::listKeysAlwaysSelect() {
+  QFETCH(QList<int>, keys);
+  QFETCH(int, selected);
+  RecordingDialog dialog(res::ListFilesTemplate());
+  dialog.onInit = [](RecordingDialog& self) {
+    for (int i = 0; i < 50; ++i)
+      self.GetListBox(res::IDC_RESULTS_LIST)->InsertString(-1, "line " + std::to_string(i));
+  };
+  RunDriven(dialog, [&](QWidget& view) {
+    auto* list = ControlWidget<QListView>(&view, res::IDC_RESULTS_LIST);
+    list->setFocus();
+    for (int key : keys) {
+      QTest::keyClick(list, Qt::Key(key & ~Qt::KeyboardModifierMask),
+                      Qt::KeyboardModifiers(key & Qt::KeyboardModifierMask));
+      // A key never leaves the cursor on a row it did not select.
+      int model = dialog.GetListBox(res::IDC_RESULTS_LIST)->GetCurSel();
+      QVERIFY(model >= 0);
+      QCOMPARE(list->currentIndex().row(), model);
+      QCOMPARE(list->selectionModel()->selectedRows().size(), 1);
+      QCOMPARE(list->selectionModel()->selectedRows().front().row(), model);
+    }
+    if (selected >= 0)
+      QCOMPARE(dialog.GetListBox(res::IDC_RESULTS_LIST)->GetCurSel(), selected);
+  });
+}
+
+void QtBackendTest::keyInAnEmptyListWaitsForItsRows() {
+  // A search shows its first file a moment after its window: a key pressed
+  // in between is not lost.
+  for (Qt::Key key : {Qt::Key_Down, Qt::Key_End}) {
+    RecordingDialog dialog(res::ListFilesTemplate());
+    RunDriven(dialog, [&](QWidget& view) {
+      auto* list = ControlWidget<QListView>(&view, res::IDC_RESULTS_LIST);
+      arrivingList = dialog.GetListBox(res::IDC_RESULTS_LIST);
+      list->setFocus();
+      QTest::keyClick(list, key);
+      QCOMPARE(list->model()->rowCount(), 0);
+      dialog.SetTimer(3, 20, AddArrivingRows);
+      QVERIFY(WaitUntil([&] { return arrivingList->GetCurSel() >= 0; }, 3000));
+      QCOMPARE(arrivingList->GetCurSel(), key == Qt::Key_End ? 4 : 0);
+      QCOMPARE(list->selectionModel()->selectedRows().front().row(), arrivingList->GetCurSel());
+    });
+  }
+}
+
 void QtBackendTest::resultsWindowResizesItsList() {
   RecordingDialog dialog(res::ListFilesTemplate());
   RunDriven(dialog, [&](QWidget& view) {
@@ -480,6 +682,37 @@ void QtBackendTest::busyCursorUntilTheModalLoopRuns() {
   };
   RunDriven(dialog, [&](QWidget&) { QVERIFY(!QApplication::overrideCursor()); });
   QVERIFY(busyDuringInit);
+  QVERIFY(!QApplication::overrideCursor());
+}
+
+void QtBackendTest::initialisedFirstShownAfter() {
+  ShowRecorder recorder;
+  bool hiddenDuringInit = false;
+  RecordingDialog dialog(res::FindFilesTemplate());
+  dialog.onInit = [&](RecordingDialog& self) {
+    hiddenDuringInit = !AnyProgramWindowVisible();
+    self.SetWindowText("Caption from the program");
+  };
+  RunDriven(dialog, [](QWidget&) {});
+  QVERIFY(hiddenDuringInit);
+  QCOMPARE(recorder.shown.size(), std::size_t{1});
+  QCOMPARE(recorder.shown[0].caption, QStringLiteral("Caption from the program"));
+
+  // A dialog that hides or destroys itself while it is initialised stays unseen.
+  recorder.shown.clear();
+  RecordingDialog hiding(res::SupportInfoTemplate());
+  hiding.onInit = [](RecordingDialog& self) {
+    self.ShowWindow(framework::SW_HIDE);
+    self.SetTimer(1, 10, EndHiddenDialog);
+  };
+  hiddenDialog = &hiding;
+  hiddenWhileRunning = false;
+  QCOMPARE(hiding.DoModal(), IDCANCEL);
+  QVERIFY(hiddenWhileRunning);
+  RecordingDialog destroying(res::SupportInfoTemplate());
+  destroying.onInit = [](RecordingDialog& self) { self.DestroyWindow(); };
+  destroying.DoModal();
+  QVERIFY(recorder.shown.empty());
   QVERIFY(!QApplication::overrideCursor());
 }
 
@@ -592,6 +825,7 @@ void QtBackendTest::searchThroughTheWidgets() {
   write("tree/sub/c.txt", "a needle\n");
   write("tree/d.log", "needle\n");
 
+  ShowRecorder recorder;
   CFindDialog criteria("Morvel - version 1.0b1", nullptr);
   int ended = RunDriven(criteria, [&](QWidget& view) {
     QTest::keyClicks(ControlWidget<QComboBox>(&view, res::IDC_START_DIRECTORY)->lineEdit(),
@@ -630,6 +864,15 @@ void QtBackendTest::searchThroughTheWidgets() {
       Click(ControlWidget<QPushButton>(&results, res::IDC_ANOTHER_SEARCH));
     });
     Click(search);
+    // The criteria window was gone before the results window came; the
+    // criteria's caption was set before it was first shown.
+    QCOMPARE(recorder.shown.size(), std::size_t{3});
+    QCOMPARE(recorder.shown[0].name, WindowName(res::IDD_FIND_FILES));
+    QCOMPARE(recorder.shown[0].caption, QStringLiteral("Morvel - version 1.0b1"));
+    QCOMPARE(recorder.shown[1].name, WindowName(res::IDD_LIST_FILES));
+    QVERIFY2(recorder.shown[1].othersVisible.isEmpty(),
+             qPrintable(recorder.shown[1].othersVisible.join(' ')));
+    QCOMPARE(recorder.shown[1].caption, QStringLiteral("Files Matching Pattern"));
     // Another Search: the criteria come back as they were typed.
     QVERIFY(view.isVisible());
     QVERIFY(!ShownTopLevel(WindowName(res::IDD_LIST_FILES)));
@@ -677,6 +920,27 @@ void QtBackendTest::withoutADisplayOneLineAndFailure() {
   QByteArray errors = program.readAllStandardError();
   QCOMPARE(errors.count('\n'), 1);
   QVERIFY2(errors.contains("display"), errors.constData());
+}
+
+void QtBackendTest::withoutTheDesktopModuleOneLineAndFailure() {
+  // The executable alone, without the module beside it, as where Qt is not installed.
+  QTemporaryDir lonely;
+  QString copy = lonely.filePath("morvel");
+  QVERIFY(QFile::copy(MORVEL_BINARY, copy));
+  QProcess program;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.remove("MORVEL_UI");
+  environment.insert("DISPLAY", ":0");
+  environment.insert("XDG_CONFIG_HOME", files_.path());
+  program.setProcessEnvironment(environment);
+  program.start(copy, {});
+  QVERIFY(program.waitForFinished(30000));
+  QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+  // No terminal to fall back to: standard input is not one.
+  QCOMPARE(program.exitCode(), 1);
+  QByteArray errors = program.readAllStandardError();
+  QCOMPARE(errors.count('\n'), 1);
+  QVERIFY2(errors.startsWith("morvel: the desktop interface cannot be loaded"), errors.constData());
 }
 
 // The backend makes the one application object; the tests run inside it,

@@ -403,9 +403,9 @@ TEST_P(WindowsAtASize, ShowWholeCaptionsThatStandApart) {
       criteria,
       {"Search", "Support Info...", "Cancel", "Directory to start in", "Search Subdirectories",
        "Filename pattern", "Search for string in files", "Ignore Case"});
-  // Check boxes stand or go together.
-  EXPECT_EQ(Contains(criteria, "[ ] Search Subdirectories"), Contains(criteria, "[ ] Ignore Case"))
-      << criteria;
+  // Where the room runs out, labels and fields give way before the buttons that end the dialog.
+  EXPECT_TRUE(Contains(criteria, "Search >") || Contains(criteria, "Search>")) << criteria;
+  EXPECT_TRUE(Contains(criteria, "Cancel ]") || Contains(criteria, "Cancel]")) << criteria;
 
   session.Type(tree.Path());
   session.Keys({"Tab", "Tab"});

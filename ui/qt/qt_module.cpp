@@ -1,0 +1,7 @@
+#include "ui/qt/qt_module.h"
+
+#include "ui/qt/qt_backend.h"
+
+extern "C" framework::Backend* morvel_create_qt_backend(int* argc, char** argv) {
+  return qtui::QtBackend::Create(*argc, argv).release();
+}
