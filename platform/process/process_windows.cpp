@@ -125,15 +125,6 @@ std::optional<std::string> ResolveProgram(std::string_view program) {
   return std::string(program);
 }
 
-// A path is absolute here when it begins with a separator or a drive ("C:").
-std::string SafePathArgument(const std::string& path) {
-  const bool absolute = !path.empty() && (path.front() == '\\' || path.front() == '/' ||
-                                          (path.size() >= 2 && path[1] == ':'));
-  if (path.empty() || absolute)
-    return path;
-  return ".\\" + path;
-}
-
 bool LaunchDetached(const std::string& program, const std::vector<std::string>& args) {
   PROCESS_INFORMATION process;
   if (!Start(program, args, DETACHED_PROCESS, process))

@@ -7,9 +7,6 @@
 
 namespace platform {
 
-// The registry needs no connection: every operation opens its keys and closes them.
-struct SettingsStore::Connection {};
-
 namespace {
 
 // The key path as the registry takes it: empty components dropped.
