@@ -271,9 +271,18 @@ void ScriptBackend::Dump() {
         if (auto* list = dynamic_cast<framework::ListBox*>(control.get())) {
           output_ << " extent=" << list->GetHorizontalExtent() << " sel=" << list->GetCurSel()
                   << '\n';
+          // One buffer for the whole list: a dump may hold a million lines.
+          std::string lines;
           for (int i = 0; i < list->GetCount(); ++i) {
-            output_ << "    " << QuoteDumpText(list->GetText(i)) << '\n';
+            lines += "    ";
+            lines += QuoteDumpText(list->ItemText(i));
+            lines += '\n';
+            if (lines.size() >= (1 << 16)) {
+              output_ << lines;
+              lines.clear();
+            }
           }
+          output_ << lines;
         } else if (auto* combo = dynamic_cast<framework::ComboBox*>(control.get())) {
           output_ << " sel=" << combo->GetCurSel() << '\n';
           for (int i = 0; i < combo->GetCount(); ++i) {

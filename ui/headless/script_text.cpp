@@ -14,10 +14,24 @@ int HexValue(char c) {
   return -1;
 }
 
+// Whether the byte goes into a dump as it is.
+bool IsPlain(unsigned char byte, bool escapeQuotes) {
+  return byte >= 32 && byte <= 126 && byte != '\\' && !(escapeQuotes && byte == '"');
+}
+
 void AppendEscaped(std::string& out, std::string_view text, bool escapeQuotes) {
   static const char kHex[] = "0123456789abcdef";
-  for (char c : text) {
-    auto byte = static_cast<unsigned char>(c);
+  std::size_t i = 0;
+  while (i < text.size()) {
+    // Runs of plain bytes, nearly all of a dump, are copied whole.
+    std::size_t run = i;
+    while (run < text.size() && IsPlain(static_cast<unsigned char>(text[run]), escapeQuotes))
+      ++run;
+    out.append(text, i, run - i);
+    if (run == text.size())
+      break;
+    const char c = text[run];
+    const auto byte = static_cast<unsigned char>(c);
     switch (c) {
       case '\\':
         out += "\\\\";
@@ -31,18 +45,16 @@ void AppendEscaped(std::string& out, std::string_view text, bool escapeQuotes) {
       case '\r':
         out += "\\r";
         break;
+      case '"':
+        out += "\\\"";
+        break;
       default:
-        if (byte < 32 || byte > 126) {
-          out += "\\x";
-          out.push_back(kHex[byte >> 4]);
-          out.push_back(kHex[byte & 15]);
-        } else if (c == '"' && escapeQuotes) {
-          out += "\\\"";
-        } else {
-          out.push_back(c);
-        }
+        out += "\\x";
+        out.push_back(kHex[byte >> 4]);
+        out.push_back(kHex[byte & 15]);
         break;
     }
+    i = run + 1;
   }
 }
 
