@@ -4,17 +4,12 @@
 
 #include "platform/directory/wildcard.h"
 #include "platform/folder/folder.h"
+#include "platform/path/path.h"
 #include "platform/text/ascii_case.h"
 
 namespace framework {
 
 namespace {
-
-std::string JoinPath(const std::string& directory, const std::string& name) {
-  if (!directory.empty() && directory.back() == '/')
-    return directory + name;
-  return directory + "/" + name;
-}
 
 std::string Parent(const std::string& directory) {
   std::size_t slash = directory.find_last_of('/');
@@ -66,7 +61,7 @@ FileChooser::FileChooser(const OpenFileRequest& request) : request_(request) {
   std::string start = platform::CurrentFolder();
   std::string wanted;
   if (!initial.empty()) {
-    std::string absolute = initial.front() == '/' ? initial : JoinPath(start, initial);
+    std::string absolute = initial.front() == '/' ? initial : platform::JoinPath(start, initial);
     if (platform::IsFolder(absolute)) {
       start = absolute;
     } else if (std::string parent = Parent(absolute); platform::IsFolder(parent)) {
@@ -100,8 +95,9 @@ bool FileChooser::Lists(const std::string& name, bool executable) const {
 }
 
 bool FileChooser::Enter(const std::string& directory) {
-  std::string absolute = Normalised(
-      directory.empty() || directory.front() != '/' ? JoinPath(directory_, directory) : directory);
+  std::string absolute = Normalised(directory.empty() || directory.front() != '/'
+                                        ? platform::JoinPath(directory_, directory)
+                                        : directory);
   std::optional<std::vector<platform::FolderEntry>> listed = platform::ListFolder(absolute);
   if (!listed)
     return false;
@@ -154,7 +150,7 @@ std::optional<std::string> FileChooser::Activate() {
     GoUp();
     return {};
   }
-  std::string path = JoinPath(directory_, entry.name);
+  std::string path = platform::JoinPath(directory_, entry.name);
   if (entry.isDirectory) {
     Enter(path);
     return {};
@@ -165,7 +161,8 @@ std::optional<std::string> FileChooser::Activate() {
 std::optional<std::string> FileChooser::Choose(const std::string& typed) {
   if (typed.empty())
     return {};
-  std::string path = Normalised(typed.front() == '/' ? typed : JoinPath(directory_, typed));
+  std::string path =
+      Normalised(typed.front() == '/' ? typed : platform::JoinPath(directory_, typed));
   std::optional<platform::FolderEntry> found = platform::LookUp(path);
   if (!found)
     return {};

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/folder/folder.h"
+#include "platform/path/path.h"
 
 namespace platform {
 namespace {
@@ -325,11 +326,7 @@ std::optional<std::string> ResolveProgram(std::string_view program) {
     if (directory.empty()) {
       directory = ".";
     }
-    std::string candidate(directory);
-    if (candidate.back() != '/') {
-      candidate += '/';
-    }
-    candidate += name;
+    std::string candidate = JoinPath(directory, name);
     if (IsExecutableFile(candidate)) {
       return candidate;
     }

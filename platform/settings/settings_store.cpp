@@ -1,5 +1,7 @@
 #include "platform/settings/settings_store.h"
 
+#include "platform/path/path.h"
+
 #include <sqlite3.h>
 #include <sys/stat.h>
 
@@ -504,21 +506,14 @@ std::string SettingsStore::DefaultDatabasePath(std::string_view registryKey) {
   if (configHome != nullptr && configHome[0] == '/') {
     base = configHome;
   } else if (home != nullptr && home[0] != '\0') {
-    base = home;
-    if (base.back() != '/') {
-      base += '/';
-    }
-    base += ".config";
+    base = JoinPath(home, ".config");
   } else {
     return std::string();
   }
   while (base.size() > 1 && base.back() == '/') {
     base.pop_back();
   }
-  if (base != "/") {
-    base += '/';
-  }
-  return base + std::string(registryKey) + "/registry.sqlite";
+  return JoinPath(JoinPath(base, registryKey), "registry.sqlite");
 }
 
 SettingsStore::SettingsStore(std::string databasePath)
