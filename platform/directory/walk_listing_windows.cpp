@@ -8,21 +8,21 @@
 namespace platform {
 namespace {
 
-// Longer search specifications are not handed to the system: such a directory
-// contributes nothing, as one the system cannot list.
-constexpr std::size_t kLongestSpecification = 499;
+// Longer search paths (directory, separator and wildcard) are not handed to the
+// system: such a directory contributes nothing, as one the system cannot list.
+constexpr std::size_t kLongestSearchPath = 499;
 
 bool IsDirectory(const WIN32_FIND_DATAA& data) {
   return (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-// Runs one find-first/find-next enumeration of `spec` and calls take for each entry.
+// Runs one find-first/find-next enumeration of `search` and calls take for each entry.
 template <typename Take>
-bool Enumerate(const std::string& spec, Take take) {
-  if (spec.size() > kLongestSpecification)
+bool Enumerate(const std::string& search, Take take) {
+  if (search.size() > kLongestSearchPath)
     return false;
   WIN32_FIND_DATAA data;
-  HANDLE find = ::FindFirstFileA(spec.c_str(), &data);
+  HANDLE find = ::FindFirstFileA(search.c_str(), &data);
   if (find == INVALID_HANDLE_VALUE)
     return false;
   do {
@@ -36,7 +36,7 @@ bool Enumerate(const std::string& spec, Take take) {
 
 struct WalkListing::State {
   std::string pattern;
-  std::string spec;
+  std::string search;
 };
 
 WalkListing::WalkListing(std::string_view pattern) : state_(std::make_unique<State>()) {
@@ -47,28 +47,28 @@ WalkListing::~WalkListing() = default;
 
 bool WalkListing::List(const StartDirectory& /*start*/, std::string_view /*below*/,
                        const std::string& path, bool subdirectories, WalkSink& sink) {
-  std::string& spec = state_->spec;
-  spec = path;
-  if (!EndsWithSeparator(spec))
-    spec += kPathSeparator;
-  std::size_t base = spec.size();
+  std::string& search = state_->search;
+  search = path;
+  if (!EndsWithSeparator(search))
+    search += kPathSeparator;
+  std::size_t base = search.size();
 
   // Files: the system matches the pattern with its own wildcard rules.
-  spec += state_->pattern;
-  bool listed = Enumerate(spec, [&](const WIN32_FIND_DATAA& data) {
+  search += state_->pattern;
+  bool listed = Enumerate(search, [&](const WIN32_FIND_DATAA& data) {
     if (!IsDirectory(data))
       sink.File(data.cFileName);
   });
   if (!subdirectories)
     return listed;
 
-  // Subdirectories: "*." selects names without a period. Some systems drop the
-  // final period of a specification and list every directory, so names with a
-  // period are skipped here too. A junction or other reparse point is not
+  // Subdirectories: "*." selects names without a period. Wine drops the final
+  // period of a search path and lists every directory, so names with a period
+  // are skipped here too. A junction or other reparse point is not
   // entered, so walks cannot loop.
-  spec.resize(base);
-  spec += "*.";
-  bool enumerated = Enumerate(spec, [&](const WIN32_FIND_DATAA& data) {
+  search.resize(base);
+  search += "*.";
+  bool enumerated = Enumerate(search, [&](const WIN32_FIND_DATAA& data) {
     const char* name = data.cFileName;
     if (!IsDirectory(data) || (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
       return;

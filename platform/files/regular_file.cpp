@@ -44,22 +44,6 @@ void RegularFile::Adopt(int descriptor) {
   size_ = static_cast<std::int64_t>(opened.st_size);
 }
 
-RegularFile::~RegularFile() {
-  Close();
-}
-
-RegularFile::RegularFile(RegularFile&& other) noexcept
-    : descriptor_(std::exchange(other.descriptor_, -1)), size_(std::exchange(other.size_, 0)) {}
-
-RegularFile& RegularFile::operator=(RegularFile&& other) noexcept {
-  if (this != &other) {
-    Close();
-    descriptor_ = std::exchange(other.descriptor_, -1);
-    size_ = std::exchange(other.size_, 0);
-  }
-  return *this;
-}
-
 void RegularFile::Close() {
   if (descriptor_ >= 0) {
     // A retried close on Linux could close a descriptor reused meanwhile, so

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace platform {
 
@@ -27,10 +28,18 @@ class RegularFile {
   // Opens below, a path relative to start, without following a link on the
   // way; only its last component may be a link to a file.
   RegularFile(const StartDirectory& start, std::string_view below);
-  ~RegularFile();
+  ~RegularFile() { Close(); }
 
-  RegularFile(RegularFile&& other) noexcept;
-  RegularFile& operator=(RegularFile&& other) noexcept;
+  RegularFile(RegularFile&& other) noexcept
+      : descriptor_(std::exchange(other.descriptor_, -1)), size_(std::exchange(other.size_, 0)) {}
+  RegularFile& operator=(RegularFile&& other) noexcept {
+    if (this != &other) {
+      Close();
+      descriptor_ = std::exchange(other.descriptor_, -1);
+      size_ = std::exchange(other.size_, 0);
+    }
+    return *this;
+  }
   RegularFile(const RegularFile&) = delete;
   RegularFile& operator=(const RegularFile&) = delete;
 
@@ -46,6 +55,7 @@ class RegularFile {
 
  private:
   void Adopt(int descriptor);
+  // Closes the descriptor, the one call that differs between systems.
   void Close();
 
   int descriptor_ = -1;

@@ -42,30 +42,7 @@ RegularFile::RegularFile(const StartDirectory& start, std::string_view below) {
   if (!start.IsOpen()) {
     return;
   }
-  std::string path = start.path_;
-  if (!below.empty()) {
-    if (!EndsWithSeparator(path)) {
-      path += kPathSeparator;
-    }
-    path.append(below);
-  }
-  *this = RegularFile(path);
-}
-
-RegularFile::~RegularFile() {
-  Close();
-}
-
-RegularFile::RegularFile(RegularFile&& other) noexcept
-    : descriptor_(std::exchange(other.descriptor_, -1)), size_(std::exchange(other.size_, 0)) {}
-
-RegularFile& RegularFile::operator=(RegularFile&& other) noexcept {
-  if (this != &other) {
-    Close();
-    descriptor_ = std::exchange(other.descriptor_, -1);
-    size_ = std::exchange(other.size_, 0);
-  }
-  return *this;
+  *this = RegularFile(below.empty() ? start.path_ : JoinPath(start.path_, below));
 }
 
 void RegularFile::Close() {

@@ -8,12 +8,21 @@ namespace platform {
 // The one place that says how this system separates the parts of a path.
 #ifdef _WIN32
 constexpr char kPathSeparator = '\\';
+// Where a path's last name may begin after: either slash, or a drive's colon.
+constexpr std::string_view kNameBoundaries = "\\/:";
 #else
 constexpr char kPathSeparator = '/';
+constexpr std::string_view kNameBoundaries = "/";
 #endif
 
 inline bool EndsWithSeparator(std::string_view path) {
   return !path.empty() && path.back() == kPathSeparator;
+}
+
+// The last name of a path: all of it when it has no separator.
+inline std::string_view LastName(std::string_view path) {
+  const std::size_t boundary = path.find_last_of(kNameBoundaries);
+  return boundary == std::string_view::npos ? path : path.substr(boundary + 1);
 }
 
 // The directory, one separator and the name: a separator already at the end of

@@ -270,20 +270,6 @@ std::string ExecutablePath() {
   }
 }
 
-std::string ApplicationNameFromPath(std::string_view path) {
-  std::size_t slash = path.rfind('/');
-  std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-  std::size_t stemStart = name.find_first_not_of('.');
-  if (stemStart == std::string_view::npos) {
-    return std::string(name);
-  }
-  std::size_t dot = name.rfind('.');
-  if (dot != std::string_view::npos && dot > stemStart) {
-    name = name.substr(0, dot);
-  }
-  return std::string(name);
-}
-
 std::string SafePathArgument(const std::string& path) {
   if (path.empty() || path.front() == '/') {
     return path;

@@ -85,18 +85,6 @@ std::string ExecutablePath() {
   }
 }
 
-std::string ApplicationNameFromPath(std::string_view path) {
-  std::size_t separator = path.find_last_of("\\/:");
-  std::string_view name = separator == std::string_view::npos ? path : path.substr(separator + 1);
-  std::size_t stemStart = name.find_first_not_of('.');
-  if (stemStart == std::string_view::npos)
-    return std::string(name);
-  std::size_t dot = name.rfind('.');
-  if (dot != std::string_view::npos && dot > stemStart)
-    name = name.substr(0, dot);
-  return std::string(name);
-}
-
 // Absolute here: a drive ("c:..."), or a path from the root or a share; a
 // leading "/" (the same separator to the system) goes as "\", which no program
 // reads as an option.

@@ -1,4 +1,5 @@
 #include "platform/settings/settings_store.h"
+#include "platform/settings/value_data.h"
 
 #include "platform/path/path.h"
 
@@ -540,30 +541,16 @@ std::optional<std::string> SettingsStore::ReadString(std::string_view keyPath,
 std::optional<std::int32_t> SettingsStore::ReadInt(std::string_view keyPath,
                                                    std::string_view name) {
   std::optional<std::string> data = ReadData(keyPath, name);
-  if (!data || data->size() != 4) {
-    return std::nullopt;
-  }
-  std::uint32_t bits = 0;
-  for (int i = 3; i >= 0; --i) {
-    bits = (bits << 8) | static_cast<unsigned char>((*data)[static_cast<std::size_t>(i)]);
-  }
-  return static_cast<std::int32_t>(bits);
+  return data ? IntFromData(*data) : std::nullopt;
 }
 
 bool SettingsStore::WriteString(std::string_view keyPath, std::string_view name,
                                 std::string_view value) {
-  std::string data(value.substr(0, value.find('\0')));
-  data += '\0';
-  return WriteData(keyPath, name, kStringType, data);
+  return WriteData(keyPath, name, kStringType, StringData(value));
 }
 
 bool SettingsStore::WriteInt(std::string_view keyPath, std::string_view name, std::int32_t value) {
-  std::uint32_t bits = static_cast<std::uint32_t>(value);
-  std::string data(4, '\0');
-  for (std::size_t i = 0; i < 4; ++i) {
-    data[i] = static_cast<char>((bits >> (8 * i)) & 0xFF);
-  }
-  return WriteData(keyPath, name, kIntegerType, data);
+  return WriteData(keyPath, name, kIntegerType, IntData(value));
 }
 
 std::optional<std::string> SettingsStore::ReadData(std::string_view keyPath,

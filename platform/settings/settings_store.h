@@ -8,8 +8,10 @@
 
 namespace platform {
 
-// Per-user settings kept in one SQLite database as a tree of backslash-separated
-// key paths holding named string and 32-bit integer values.
+// Per-user settings as a tree of backslash-separated key paths holding named
+// string and 32-bit integer values. On Windows they are the registry under
+// HKEY_CURRENT_USER, each call opening and closing its keys; everywhere else
+// they are one SQLite database, as follows.
 //
 // The store keeps one connection for its life, opened at the first call (and
 // again when the file has been replaced), and runs every call as one
@@ -33,7 +35,8 @@ namespace platform {
 class SettingsStore {
  public:
   // ${XDG_CONFIG_HOME:-$HOME/.config}/<registryKey>/registry.sqlite, where
-  // XDG_CONFIG_HOME counts only when set and absolute. Empty when no home is known.
+  // XDG_CONFIG_HOME counts only when set and absolute. Empty when no home is
+  // known. On Windows: "HKEY_CURRENT_USER".
   static std::string DefaultDatabasePath(std::string_view registryKey);
 
   explicit SettingsStore(std::string databasePath);

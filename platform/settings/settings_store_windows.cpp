@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/settings/settings_store.h"
+#include "platform/settings/value_data.h"
 
 namespace platform {
 
@@ -116,27 +117,16 @@ std::optional<std::string> SettingsStore::ReadString(std::string_view keyPath,
 std::optional<std::int32_t> SettingsStore::ReadInt(std::string_view keyPath,
                                                    std::string_view name) {
   std::optional<std::string> data = ReadValue(keyPath, name);
-  if (!data || data->size() != 4)
-    return std::nullopt;
-  std::uint32_t bits = 0;
-  for (int i = 3; i >= 0; --i)
-    bits = (bits << 8) | static_cast<unsigned char>((*data)[static_cast<std::size_t>(i)]);
-  return static_cast<std::int32_t>(bits);
+  return data ? IntFromData(*data) : std::nullopt;
 }
 
 bool SettingsStore::WriteString(std::string_view keyPath, std::string_view name,
                                 std::string_view value) {
-  std::string data(value.substr(0, value.find('\0')));
-  data += '\0';
-  return WriteValue(keyPath, name, REG_SZ, data);
+  return WriteValue(keyPath, name, REG_SZ, StringData(value));
 }
 
 bool SettingsStore::WriteInt(std::string_view keyPath, std::string_view name, std::int32_t value) {
-  std::uint32_t bits = static_cast<std::uint32_t>(value);
-  std::string data(4, '\0');
-  for (std::size_t i = 0; i < 4; ++i)
-    data[i] = static_cast<char>((bits >> (8 * i)) & 0xFF);
-  return WriteValue(keyPath, name, REG_DWORD, data);
+  return WriteValue(keyPath, name, REG_DWORD, IntData(value));
 }
 
 }  // namespace platform

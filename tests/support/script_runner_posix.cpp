@@ -38,20 +38,6 @@ std::string TempDir::operator/(const std::string& relative) const {
   return path_ + "/" + relative;
 }
 
-std::string TempDir::Write(const std::string& relative, const std::string& content) const {
-  std::string full = *this / relative;
-  std::filesystem::create_directories(std::filesystem::path(full).parent_path());
-  std::ofstream file(full, std::ios::binary);
-  file << content;
-  return full;
-}
-
-std::string TempDir::MakeDir(const std::string& relative) const {
-  std::string full = *this / relative;
-  std::filesystem::create_directories(full);
-  return full;
-}
-
 namespace {
 
 std::string ReadAll(int fd) {
