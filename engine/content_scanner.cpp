@@ -8,12 +8,15 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <optional>
 #include <vector>
 
+#include "platform/files/file_view.h"
 #include "platform/files/regular_file.h"
 #include "platform/files/start_directory.h"
 #include "platform/path/path.h"
 #include "platform/text/ascii_case.h"
+#include "platform/text/bytes16.h"
 
 namespace engine {
 namespace {
@@ -26,61 +29,16 @@ inline bool IsEnd(unsigned char c) {
   return c == kCr || c == kLf;
 }
 
-// Sixteen bytes handled as one value. GCC and Clang map it to the machine's
-// vector registers where it has them and to plain code elsewhere, so the hot
-// loops below need no per-machine code.
-using Bytes16 = unsigned char __attribute__((vector_size(16)));
-constexpr std::size_t kVector = sizeof(Bytes16);
-
-inline Bytes16 Load(const unsigned char* bytes) {
-  Bytes16 value;
-  std::memcpy(&value, bytes, sizeof value);
-  return value;
-}
-
-// Built once per needle and per line counter, never inside a loop: compilers
-// may turn it into sixteen byte stores and a reload.
-inline Bytes16 Broadcast(unsigned char byte) {
-  return Bytes16{} + byte;
-}
-
-// A comparison gives 0 or 0xFF in each byte, typed as signed bytes.
-template <typename Mask>
-inline Bytes16 AsBytes(Mask mask) {
-  static_assert(sizeof(Mask) == sizeof(Bytes16));
-  Bytes16 value;
-  std::memcpy(&value, &mask, sizeof value);
-  return value;
-}
-
-struct MaskWords {
-  std::uint64_t word[2];
-};
-
-inline MaskWords Words(Bytes16 mask) {
-  MaskWords words;
-  std::memcpy(&words, &mask, sizeof words);
-  return words;
-}
-
-inline bool Any(Bytes16 mask) {
-  const MaskWords words = Words(mask);
-  return (words.word[0] | words.word[1]) != 0;
-}
-
-// Offset, in memory order, of the first set byte of a nonzero mask word.
-inline unsigned FirstSetByte(std::uint64_t word) {
-  if constexpr (std::endian::native == std::endian::little) {
-    return static_cast<unsigned>(std::countr_zero(word)) / 8;
-  } else {
-    return static_cast<unsigned>(std::countl_zero(word)) / 8;
-  }
-}
-
-inline std::uint64_t ClearByte(std::uint64_t word, unsigned offset) {
-  const unsigned shift = std::endian::native == std::endian::little ? offset * 8 : (7 - offset) * 8;
-  return word & ~(std::uint64_t{0xFF} << shift);
-}
+using platform::Any;
+using platform::AsBytes16;
+using platform::Broadcast16;
+using platform::Bytes16;
+using platform::ClearByte;
+using platform::FirstSetByte;
+using platform::Load16;
+using platform::MaskWords;
+using platform::Words;
+constexpr std::size_t kVector = platform::kBytes16;
 
 // Where the text of the line holding a position begins and ends.
 struct LineBounds {
@@ -95,8 +53,8 @@ class LineEnds {
   std::size_t Find(const unsigned char* data, std::size_t from, std::size_t limit) const {
     std::size_t at = from;
     for (; at + kVector <= limit; at += kVector) {
-      const Bytes16 bytes = Load(data + at);
-      const Bytes16 ends = AsBytes((bytes == cr_) | (bytes == lf_));
+      const Bytes16 bytes = Load16(data + at);
+      const Bytes16 ends = AsBytes16((bytes == cr_) | (bytes == lf_));
       if (Any(ends)) {
         const MaskWords words = Words(ends);
         return words.word[0] != 0 ? at + FirstSetByte(words.word[0])
@@ -109,17 +67,31 @@ class LineEnds {
     return at;
   }
 
-  LineBounds Bounds(const unsigned char* data, std::size_t position, std::size_t dataEnd) const {
-    std::size_t start = position + 1;  // the position itself is looked at first
-    while (start > 0 && !IsEnd(data[start - 1])) {
-      --start;
+  // The position after the last CR or LF in data[0, end), or 0.
+  std::size_t FindBackward(const unsigned char* data, std::size_t end) const {
+    for (; end >= kVector; end -= kVector) {
+      const Bytes16 bytes = Load16(data + end - kVector);
+      const Bytes16 ends = AsBytes16((bytes == cr_) | (bytes == lf_));
+      if (Any(ends)) {
+        return end - kVector + platform::LastSetByte(ends) + 1;
+      }
     }
+    while (end > 0 && !IsEnd(data[end - 1])) {
+      --end;
+    }
+    return end;
+  }
+
+  // The end is always past position: the line holding a line end is the one
+  // after it.
+  LineBounds Bounds(const unsigned char* data, std::size_t position, std::size_t dataEnd) const {
+    const std::size_t start = FindBackward(data, position + 1);
     return {start, Find(data, start, dataEnd)};
   }
 
  private:
-  Bytes16 cr_ = Broadcast(kCr);
-  Bytes16 lf_ = Broadcast(kLf);
+  Bytes16 cr_ = Broadcast16(kCr);
+  Bytes16 lf_ = Broadcast16(kLf);
 };
 
 // The search text prepared for matching. Folding case only ever adds 32 to
@@ -132,10 +104,10 @@ class Needle {
       : text_(reinterpret_cast<const unsigned char*>(text.data())),
         length_(text.size()),
         ignoreCase_(ignoreCase),
-        first_(Broadcast(Folded(text_[0]))),
-        firstBits_(Broadcast(IgnoredBits(text_[0]))),
-        last_(Broadcast(Folded(text_[length_ - 1]))),
-        lastBits_(Broadcast(IgnoredBits(text_[length_ - 1]))) {}
+        first_(Broadcast16(Folded(text_[0]))),
+        firstBits_(Broadcast16(IgnoredBits(text_[0]))),
+        last_(Broadcast16(Folded(text_[length_ - 1]))),
+        lastBits_(Broadcast16(IgnoredBits(text_[length_ - 1]))) {}
 
   std::size_t Length() const { return length_; }
 
@@ -145,10 +117,18 @@ class Needle {
   std::size_t Find(const unsigned char* data, std::size_t from, std::size_t limit) const {
     const std::size_t lastOffset = length_ - 1;
     std::size_t at = from;
+    // Four vectors at a time while none holds a candidate: more loads under
+    // way at once, where a file's bytes come from memory rather than cache.
+    for (; at + 4 * kVector <= limit; at += 4 * kVector) {
+      __builtin_prefetch(data + at + 4096);
+      if (Any(Candidates(data + at, lastOffset) | Candidates(data + at + kVector, lastOffset) |
+              Candidates(data + at + 2 * kVector, lastOffset) |
+              Candidates(data + at + 3 * kVector, lastOffset))) {
+        break;
+      }
+    }
     for (; at + kVector <= limit; at += kVector) {
-      const Bytes16 heads = Load(data + at) | firstBits_;
-      const Bytes16 tails = Load(data + at + lastOffset) | lastBits_;
-      const Bytes16 candidates = AsBytes((heads == first_) & (tails == last_));
+      const Bytes16 candidates = Candidates(data + at, lastOffset);
       if (!Any(candidates)) {
         continue;
       }
@@ -174,6 +154,14 @@ class Needle {
   }
 
  private:
+  // The positions of the sixteen at `at` whose first and last bytes match the
+  // text's.
+  Bytes16 Candidates(const unsigned char* at, std::size_t lastOffset) const {
+    const Bytes16 heads = Load16(at) | firstBits_;
+    const Bytes16 tails = Load16(at + lastOffset) | lastBits_;
+    return AsBytes16((heads == first_) & (tails == last_));
+  }
+
   unsigned char Folded(unsigned char byte) const {
     return ignoreCase_ ? platform::FoldAscii(byte) : byte;
   }
@@ -221,21 +209,32 @@ class LineCounter {
       const std::size_t chunkEnd = std::min(end, begin + 1 + 255 * kVector);
       std::int64_t counted = IsEnd(data[begin]) && !afterCountedCr_ ? 1 : 0;
       bool crRun = data[begin] == kCr && afterCountedCr_;
-      // Outside runs of CRs, a line end counts exactly when no CR precedes it.
+      // Most files hold no CR, and then every LF ends a line; a comparison's
+      // true is 0xFF, so subtracting it adds one.
       Bytes16 sums{};
-      Bytes16 crPairs{};
+      Bytes16 crs{};
       std::size_t at = begin + 1;
       for (; at + kVector <= chunkEnd; at += kVector) {
-        const Bytes16 bytes = Load(data + at);
-        const Bytes16 previousIsCr = AsBytes(Load(data + at - 1) == cr_);
-        const Bytes16 ends = AsBytes((bytes == cr_) | (bytes == lf_));
-        sums += ends & ~previousIsCr & one_;
-        crPairs |= AsBytes(bytes == cr_) & previousIsCr;
+        const Bytes16 bytes = Load16(data + at);
+        sums -= AsBytes16(bytes == lf_);
+        crs |= AsBytes16(bytes == cr_);
+      }
+      if (data[begin] == kCr || Any(crs)) {
+        // Outside runs of CRs, a line end counts exactly when no CR precedes it.
+        sums = Bytes16{};
+        Bytes16 crPairs{};
+        for (at = begin + 1; at + kVector <= chunkEnd; at += kVector) {
+          const Bytes16 bytes = Load16(data + at);
+          const Bytes16 previousIsCr = AsBytes16(Load16(data + at - 1) == cr_);
+          const Bytes16 ends = AsBytes16((bytes == cr_) | (bytes == lf_));
+          sums += ends & ~previousIsCr & one_;
+          crPairs |= AsBytes16(bytes == cr_) & previousIsCr;
+        }
+        crRun = crRun || Any(crPairs);
       }
       for (std::size_t k = 0; k < kVector; ++k) {
         counted += sums[k];
       }
-      crRun = crRun || Any(crPairs);
       for (; at < chunkEnd; ++at) {
         counted += IsEnd(data[at]) && data[at - 1] != kCr ? 1 : 0;
         crRun = crRun || (data[at] == kCr && data[at - 1] == kCr);
@@ -274,9 +273,9 @@ class LineCounter {
 
   std::int64_t line_ = 1;
   bool afterCountedCr_ = false;
-  Bytes16 cr_ = Broadcast(kCr);
-  Bytes16 lf_ = Broadcast(kLf);
-  Bytes16 one_ = Broadcast(1);
+  Bytes16 cr_ = Broadcast16(kCr);
+  Bytes16 lf_ = Broadcast16(kLf);
+  Bytes16 one_ = Broadcast16(1);
 };
 
 // The block buffer. Files are scanned one after another, so one buffer of the
@@ -365,6 +364,7 @@ class ScanStart {
 };
 
 thread_local ScanStart scanStart;
+thread_local std::size_t viewBytes = kDefaultViewBytes;
 
 // The bytes of the file now in the buffer.
 struct Block {
@@ -376,18 +376,16 @@ struct Block {
   std::size_t dataEnd;
 };
 
-std::string FormatEntry(std::string_view contentIndent, std::string_view marker,
-                        std::int64_t lineNumber, const unsigned char* text,
-                        std::size_t textLength) {
+// Formats into entry, whose memory is reused from line to line.
+void FormatEntry(std::string& entry, std::string_view contentIndent, std::string_view marker,
+                 std::int64_t lineNumber, const unsigned char* text, std::size_t textLength) {
   char digits[24];
   const auto converted = std::to_chars(digits, digits + sizeof digits, lineNumber);
   const std::size_t digitCount = static_cast<std::size_t>(converted.ptr - digits);
-  std::string entry;
-  entry.reserve(contentIndent.size() + marker.size() + digitCount + textLength + 2);
+  entry.clear();
   entry.append(contentIndent).append(marker).append(1, ' ');
   entry.append(digits, digitCount).append(1, ' ');
   entry.append(reinterpret_cast<const char*>(text), textLength);
-  return entry;
 }
 
 // The byte at a file offset, from the buffer or else from the file.
@@ -445,6 +443,10 @@ void SetScanStartDirectory(std::string_view directory) {
   scanStart.Set(directory);
 }
 
+void SetScanViewBytes(std::size_t bytes) {
+  viewBytes = bytes;
+}
+
 bool IsLineEnd(char c) {
   return IsEnd(static_cast<unsigned char>(c));
 }
@@ -484,9 +486,17 @@ int ScanFile(std::string_view searchText, const std::string& path, int mode, boo
   }
 
   const std::size_t capacity = std::max(kScanBlockBytes, 2 * textLength);
+  // Large files are seen in place rather than copied block by block; the
+  // blocks are the same either way.
+  std::optional<platform::FileView> view;
+  if (static_cast<std::uint64_t>(fileSize) >= viewBytes) {
+    view.emplace(file);
+  }
+  const unsigned char* const viewed = view ? view->Bytes() : nullptr;
+  const auto shrank = [&view, viewed] { return viewed != nullptr && view->Shrank(); };
   ScanBuffer buffer;
-  unsigned char* const data = buffer.Get(capacity);
-  if (data == nullptr) {
+  unsigned char* const readBuffer = viewed != nullptr ? nullptr : buffer.Get(capacity);
+  if (viewed == nullptr && readBuffer == nullptr) {
     return 0;
   }
   std::size_t blockSize =
@@ -494,19 +504,26 @@ int ScanFile(std::string_view searchText, const std::string& path, int mode, boo
   const LineEnds lineEnds;
   const std::size_t firstRead = static_cast<std::size_t>(
       std::min<std::int64_t>(static_cast<std::int64_t>(blockSize), fileSize));
-  Block block{file, lineEnds, fileSize,
-              data, 0,        file.ReadAt(0, reinterpret_cast<char*>(data), firstRead)};
+  const unsigned char* data = viewed != nullptr ? viewed : readBuffer;
+  Block block{file,
+              lineEnds,
+              fileSize,
+              data,
+              0,
+              viewed != nullptr ? firstRead
+                                : file.ReadAt(0, reinterpret_cast<char*>(readBuffer), firstRead)};
   bool readComplete = block.dataEnd == firstRead;
   std::size_t scanFrom = 0;
   LineCounter lines;
   std::int64_t lastListedLine = 0;
+  std::string entry;
 
   for (;;) {
     // Positions where the whole text still fits in the block.
     const std::size_t limit = block.dataEnd >= textLength ? block.dataEnd - textLength + 1 : 0;
     if (testMode) {
       if (scanFrom < limit && needle.Find(data, scanFrom, limit) != kNotFound) {
-        return 1;
+        return shrank() ? 0 : 1;
       }
     } else if (listMode) {
       std::size_t position = scanFrom;
@@ -517,14 +534,18 @@ int ScanFile(std::string_view searchText, const std::string& path, int mode, boo
           break;
         }
         lines.CountAll(data, position, match + 1);
+        const LineBounds line = lineEnds.Bounds(data, match, block.dataEnd);
         if (lines.Line() != lastListedLine) {
-          const LineBounds line = lineEnds.Bounds(data, match, block.dataEnd);
-          insertLine(FormatEntry(contentIndent, ".", lines.Line(), data + line.start,
-                                 line.end - line.start));
+          if (shrank()) {
+            return 0;
+          }
+          FormatEntry(entry, contentIndent, ".", lines.Line(), data + line.start,
+                      line.end - line.start);
+          insertLine(entry);
           lastListedLine = lines.Line();
         }
         // Later matches before the next line end are on the same line.
-        const std::size_t nextEnd = lineEnds.Find(data, match + 1, limit);
+        const std::size_t nextEnd = std::min(line.end, limit);
         if (nextEnd > match + 1) {
           lines.PassPlainBytes();
         }
@@ -550,25 +571,34 @@ int ScanFile(std::string_view searchText, const std::string& path, int mode, boo
           }
         }
         const std::string text = LineTextFrom(block, start, capacity);
-        insertLine(FormatEntry(contentIndent, marker, contextLine,
-                               reinterpret_cast<const unsigned char*>(text.data()), text.size()));
+        if (shrank()) {
+          return 0;
+        }
+        FormatEntry(entry, contentIndent, marker, contextLine,
+                    reinterpret_cast<const unsigned char*>(text.data()), text.size());
+        insertLine(entry);
         return 0;
       }
     }
 
     const std::int64_t readEnd = block.base + static_cast<std::int64_t>(block.dataEnd);
-    if (!readComplete || readEnd >= fileSize) {
+    if (!readComplete || readEnd >= fileSize || shrank()) {
       break;
     }
-    // Carry the block's last bytes to the front; the first of them was the
+    // The block's last bytes begin the next one; the first of them was the
     // last position scanned, so scanning goes on right after it.
-    std::memmove(data, data + block.dataEnd - textLength, textLength);
     block.base = readEnd - static_cast<std::int64_t>(textLength);
     blockSize = std::min(capacity, blockSize * 4);
     const std::size_t wanted = static_cast<std::size_t>(std::min<std::int64_t>(
         static_cast<std::int64_t>(blockSize - textLength), fileSize - readEnd));
-    const std::size_t got =
-        file.ReadAt(readEnd, reinterpret_cast<char*>(data + textLength), wanted);
+    std::size_t got = wanted;
+    if (viewed != nullptr) {
+      data = viewed + block.base;
+    } else {
+      std::memmove(readBuffer, readBuffer + block.dataEnd - textLength, textLength);
+      got = file.ReadAt(readEnd, reinterpret_cast<char*>(readBuffer + textLength), wanted);
+    }
+    block.data = data;
     block.dataEnd = textLength + got;
     readComplete = got == wanted;
     scanFrom = 1;

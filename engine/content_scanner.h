@@ -8,8 +8,9 @@
 namespace engine {
 
 // Receives each entry the scanner inserts into the results list, in file
-// order, already formatted as a content line.
-using LineSink = std::function<void(std::string&& entry)>;
+// order, already formatted as a content line; the text is valid only during
+// the call.
+using LineSink = std::function<void(std::string_view entry)>;
 
 // Files are read in blocks of this many bytes; the last bytes of a block are
 // carried to the front of the next so that a match spanning two blocks is
@@ -25,6 +26,17 @@ inline constexpr std::size_t kScanBlockBytes = MORVEL_SCAN_BLOCK_BYTES;
 // length when that is more), and each later block four times the one before,
 // up to kScanBlockBytes.
 inline constexpr std::size_t kFirstTestBlockBytes = 16 * 1024;
+
+// Files of at least this many bytes are looked at in place, mapped into memory
+// where the system can, instead of read into a buffer; the blocks and all that
+// is found stay the same. Below it, a read costs less than a mapping.
+#ifndef MORVEL_SCAN_VIEW_BYTES
+#define MORVEL_SCAN_VIEW_BYTES 256 * 1024  // the fuzz build makes it small to view short inputs
+#endif
+inline constexpr std::size_t kDefaultViewBytes = MORVEL_SCAN_VIEW_BYTES;
+// Sets the size from which files are viewed, on this thread; SIZE_MAX reads
+// every file. Tests and benchmarks take both ways with it.
+void SetScanViewBytes(std::size_t bytes);
 
 // Looks into the file at path, one of three jobs chosen by mode:
 //   0   test: 1 when the file contains searchText, else 0; stops at the first

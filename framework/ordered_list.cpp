@@ -149,7 +149,7 @@ void OrderedList::Repack(Block& block, const char* source, std::size_t spare) {
   block.gapBytes = 0;
 }
 
-void OrderedList::Insert(int index, std::string text) {
+void OrderedList::Insert(int index, std::string_view text) {
   if (index < 0 || index > count_)
     index = count_;
   if (blocks_.empty()) {
@@ -454,9 +454,9 @@ std::size_t OrderedList::SortedOffsetIn(const Block& block, const Probe& probe) 
   return first;
 }
 
-int OrderedList::AddSorted(std::string text) {
+int OrderedList::AddSorted(std::string_view text) {
   int index = SortedIndexFor(text);
-  Insert(index, std::move(text));
+  Insert(index, text);
   return index;
 }
 

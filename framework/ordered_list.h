@@ -36,12 +36,13 @@ class OrderedList {
   // The item's text, valid until the list next changes.
   std::string_view Text(int index) const;
   // Inserts before the item at index; an index of Count() or -1 appends.
-  void Insert(int index, std::string text);
+  // The list keeps a copy of the text, which must not be one of its own items.
+  void Insert(int index, std::string_view text);
   void Erase(int index);
   // Inserts before the first keyed item whose key sorts after the new item's
   // key (ASCII case ignored, then byte order), or at the end. Keyed items are
   // expected in that order, as sorted adds leave them. Returns the index.
-  int AddSorted(std::string text);
+  int AddSorted(std::string_view text);
   // Where AddSorted would put text.
   int SortedIndexFor(std::string_view text) const;
   void Clear();

@@ -151,12 +151,12 @@ std::string_view ListBox::ItemText(int index) const {
   return items_.Text(index);
 }
 
-int ListBox::AddString(std::string text) {
+int ListBox::AddString(std::string_view text) {
   int index = HasStyle(kStyleSorted) ? items_.SortedIndexFor(text) : GetCount();
-  return InsertString(index, std::move(text));
+  return InsertString(index, text);
 }
 
-int ListBox::InsertString(int index, std::string text) {
+int ListBox::InsertString(int index, std::string_view text) {
   int count = GetCount();
   if (index < 0)
     index = count;
@@ -165,7 +165,7 @@ int ListBox::InsertString(int index, std::string text) {
   Backend* backend = Owner().IsDestroyed() ? nullptr : CurrentBackend();
   if (backend)
     backend->ListRowsAboutToInsert(*this, index, 1);
-  items_.Insert(index, std::move(text));
+  items_.Insert(index, text);
   if (selection_ >= index)
     ++selection_;
   if (backend)

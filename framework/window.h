@@ -126,9 +126,10 @@ class ListBox : public Control {
   // The same without a copy, valid until the list next changes.
   std::string_view ItemText(int index) const;
   // Sorted add when the list is sorted, else an append; returns the index.
-  int AddString(std::string text);
+  // The list keeps a copy of the text.
+  int AddString(std::string_view text);
   // Inserts before index (-1 appends); returns the index or LB_ERR.
-  int InsertString(int index, std::string text);
+  int InsertString(int index, std::string_view text);
   // Returns the count left, or LB_ERR for an index outside the list.
   int DeleteString(int index);
   void ResetContent();

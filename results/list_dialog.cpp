@@ -68,9 +68,9 @@ int CListDialog::ScanFile(std::string_view searchText, const std::string& path, 
   framework::ListBox* list = ResultsList();
   int insertAt = index;
   return engine::ScanFile(searchText, path, mode, ignoreCase != 0, ListLineFormat::kContentIndent,
-                          marker, [list, &insertAt](std::string&& entry) {
+                          marker, [list, &insertAt](std::string_view entry) {
                             if (list)
-                              list->InsertString(++insertAt, std::move(entry));
+                              list->InsertString(++insertAt, entry);
                           });
 }
 

@@ -195,7 +195,7 @@ int BenchListMode(const std::string& directory) {
     int index = list.AddSorted("- " + path);
     const int first = index + 1;
     engine::ScanFile(kNeedle, path, 1, false, kIndent, ".",
-                     [&](std::string&& entry) { list.Insert(++index, std::move(entry)); });
+                     [&](std::string_view entry) { list.Insert(++index, entry); });
     return static_cast<long>(index - first + 1);
   });
   contest.Add("grep -n -F", {"grep", "-n", "-F", "--", kNeedle, path});

@@ -54,6 +54,8 @@ class RegularFile {
   std::size_t ReadAt(std::int64_t offset, char* buffer, std::size_t count) const;
 
  private:
+  friend class FileView;
+
   void Adopt(int descriptor);
   // Closes the descriptor, the one call that differs between systems.
   void Close();

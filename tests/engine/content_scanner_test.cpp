@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <ostream>
 #include <random>
 #include <string>
@@ -172,7 +173,7 @@ class ContentScannerTest : public ::testing::Test {
     ScanOutcome outcome;
     outcome.result =
         engine::ScanFile(text, path, mode, ignoreCase, kIndent, marker,
-                         [&](std::string&& entry) { outcome.entries.push_back(std::move(entry)); });
+                         [&](std::string_view entry) { outcome.entries.emplace_back(entry); });
     return outcome;
   }
 
@@ -437,6 +438,26 @@ TEST_F(ContentScannerTest, SearchTextLongerThanHalfABlockIsFound) {
   EXPECT_EQ(listed, ReferenceScan(contents, text, 1, false, ";"));
 }
 
+// Large files are looked at in place; one that another program shortens
+// meanwhile ends the scan where it was, and nothing past its new end is listed.
+TEST_F(ContentScannerTest, FileShortenedWhileListedEndsTheScan) {
+  std::string contents;
+  while (contents.size() < 3 * kBlock) {
+    contents += "a line with the needle in it\n";
+  }
+  const std::string path = Write("shrinking", contents);
+  std::vector<std::string> entries;
+  const int result =
+      engine::ScanFile("needle", path, 1, false, kIndent, ".", [&](std::string_view entry) {
+        entries.emplace_back(entry);
+        if (entries.size() == 1) {
+          ASSERT_EQ(truncate(path.c_str(), 0), 0);
+        }
+      });
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(entries, std::vector{Entry('.', 1, "a line with the needle in it")});
+}
+
 TEST_F(ContentScannerTest, FilesOfMoreThanTwoGigabytesAreReadWhole) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "reading 2 GB takes about a minute under the sanitizers; the plain build runs it";
@@ -476,6 +497,15 @@ TEST(ContentScannerLineText, ReturnsTheLineHoldingThePosition) {
 // Generated files, held against the plain reference scan.
 class ContentScannerDifferential : public ContentScannerTest {
  protected:
+  void TearDown() override {
+    engine::SetScanViewBytes(engine::kDefaultViewBytes);
+    ContentScannerTest::TearDown();
+  }
+
+  // Every file both viewed in place and read block by block.
+  static constexpr std::size_t kViewEvery = 1;
+  static constexpr std::size_t kReadEvery = std::numeric_limits<std::size_t>::max();
+
   std::mt19937_64 random_{20240611};
 
   std::size_t Below(std::size_t n) { return static_cast<std::size_t>(random_() % n); }
@@ -573,21 +603,29 @@ class ContentScannerDifferential : public ContentScannerTest {
 
   void Compare(const std::string& contents, const std::string& text) {
     const std::string path = Write("generated", contents);
-    for (const bool ignoreCase : {false, true}) {
-      for (const int mode : {0, 1}) {
-        SCOPED_TRACE(::testing::Message() << "mode " << mode << " ignoreCase " << ignoreCase);
-        ASSERT_EQ(Scan(text, path, mode, ignoreCase),
-                  ReferenceScan(contents, text, mode, ignoreCase, ";"));
+    for (const std::size_t viewBytes : {kViewEvery, kReadEvery}) {
+      engine::SetScanViewBytes(viewBytes);
+      for (const bool ignoreCase : {false, true}) {
+        for (const int mode : {0, 1}) {
+          SCOPED_TRACE(::testing::Message() << "mode " << mode << " ignoreCase " << ignoreCase
+                                            << " viewed " << (viewBytes == kViewEvery));
+          ASSERT_EQ(Scan(text, path, mode, ignoreCase),
+                    ReferenceScan(contents, text, mode, ignoreCase, ";"));
+        }
       }
     }
   }
 
   void CompareContext(const std::string& contents) {
     const std::string path = Write("generated", contents);
-    for (const int line : ContextLines(contents)) {
-      SCOPED_TRACE(::testing::Message() << "context line " << line);
-      ASSERT_EQ(Scan(" ", path, -line, false, ":"),
-                ReferenceScan(contents, " ", -line, false, ":"));
+    for (const std::size_t viewBytes : {kViewEvery, kReadEvery}) {
+      engine::SetScanViewBytes(viewBytes);
+      for (const int line : ContextLines(contents)) {
+        SCOPED_TRACE(::testing::Message()
+                     << "context line " << line << " viewed " << (viewBytes == kViewEvery));
+        ASSERT_EQ(Scan(" ", path, -line, false, ":"),
+                  ReferenceScan(contents, " ", -line, false, ":"));
+      }
     }
   }
 };
@@ -641,11 +679,15 @@ TEST_F(ContentScannerDifferential, TestFindsALoneMatchAcrossEachOfItsReads) {
         std::string planted = contents;
         planted.replace(edge - shift, length, Varied(text));
         const std::string path = Write("lone", planted);
-        for (const bool ignoreCase : {false, true}) {
-          SCOPED_TRACE(::testing::Message() << "length " << length << " edge " << edge << " shift "
-                                            << shift << " ignoreCase " << ignoreCase);
-          ASSERT_EQ(Scan(text, path, 0, ignoreCase),
-                    ReferenceScan(planted, text, 0, ignoreCase, ""));
+        for (const std::size_t viewBytes : {kViewEvery, kReadEvery}) {
+          engine::SetScanViewBytes(viewBytes);
+          for (const bool ignoreCase : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << "length " << length << " edge " << edge
+                                              << " shift " << shift << " ignoreCase " << ignoreCase
+                                              << " viewed " << (viewBytes == kViewEvery));
+            ASSERT_EQ(Scan(text, path, 0, ignoreCase),
+                      ReferenceScan(planted, text, 0, ignoreCase, ""));
+          }
         }
       }
     }

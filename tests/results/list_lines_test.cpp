@@ -308,7 +308,7 @@ TEST(ListLineFormatTest, ReadsBackTheContentLinesTheScannerWrites) {
     SCOPED_TRACE(c.mode);
     std::vector<std::string> written;
     engine::ScanFile("needle", path, c.mode, false, ListLineFormat::kContentIndent, c.marker,
-                     [&written](std::string&& line) { written.push_back(std::move(line)); });
+                     [&written](std::string_view line) { written.emplace_back(line); });
     ASSERT_EQ(written.size(), 1u);
     const std::string& line = written.front();
     EXPECT_TRUE(kSearchFormat.IsContentLine(line));

@@ -275,7 +275,7 @@ void ScriptBackend::Dump() {
           std::string lines;
           for (int i = 0; i < list->GetCount(); ++i) {
             lines += "    ";
-            lines += QuoteDumpText(list->ItemText(i));
+            AppendDumpText(lines, list->ItemText(i));
             lines += '\n';
             if (lines.size() >= (1 << 16)) {
               output_ << lines;

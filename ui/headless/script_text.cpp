@@ -1,5 +1,7 @@
 #include "ui/headless/script_text.h"
 
+#include "platform/text/bytes16.h"
+
 namespace headless {
 
 namespace {
@@ -19,14 +21,33 @@ bool IsPlain(unsigned char byte, bool escapeQuotes) {
   return byte >= 32 && byte <= 126 && byte != '\\' && !(escapeQuotes && byte == '"');
 }
 
+// The end of the run of plain bytes that starts at from, sixteen bytes at a time.
+std::size_t PlainRunEnd(std::string_view text, std::size_t from, bool escapeQuotes) {
+  using platform::Broadcast16;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const platform::Bytes16 space = Broadcast16(' ');
+  const platform::Bytes16 tilde = Broadcast16('~');
+  const platform::Bytes16 backslash = Broadcast16('\\');
+  const platform::Bytes16 quote = Broadcast16(escapeQuotes ? '"' : '\\');
+  std::size_t at = from;
+  for (; at + platform::kBytes16 <= text.size(); at += platform::kBytes16) {
+    const platform::Bytes16 chunk = platform::Load16(bytes + at);
+    const platform::Bytes16 special = platform::AsBytes16((chunk < space) | (chunk > tilde) |
+                                                          (chunk == backslash) | (chunk == quote));
+    if (platform::Any(special))
+      return at + platform::FirstSetByte(special);
+  }
+  while (at < text.size() && IsPlain(bytes[at], escapeQuotes))
+    ++at;
+  return at;
+}
+
 void AppendEscaped(std::string& out, std::string_view text, bool escapeQuotes) {
   static const char kHex[] = "0123456789abcdef";
   std::size_t i = 0;
   while (i < text.size()) {
     // Runs of plain bytes, nearly all of a dump, are copied whole.
-    std::size_t run = i;
-    while (run < text.size() && IsPlain(static_cast<unsigned char>(text[run]), escapeQuotes))
-      ++run;
+    const std::size_t run = PlainRunEnd(text, i, escapeQuotes);
     out.append(text, i, run - i);
     if (run == text.size())
       break;
@@ -112,10 +133,14 @@ std::string EscapeScriptText(std::string_view text) {
 std::string QuoteDumpText(std::string_view text) {
   std::string quoted;
   quoted.reserve(text.size() + 2);
-  quoted.push_back('"');
-  AppendEscaped(quoted, text, true);
-  quoted.push_back('"');
+  AppendDumpText(quoted, text);
   return quoted;
+}
+
+void AppendDumpText(std::string& out, std::string_view text) {
+  out.push_back('"');
+  AppendEscaped(out, text, true);
+  out.push_back('"');
 }
 
 }  // namespace headless

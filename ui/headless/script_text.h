@@ -18,5 +18,7 @@ std::string EscapeScriptText(std::string_view text);
 // every byte below 32 or above 126 is written as \t, \n, \r or \xHH, so a
 // dump is plain ASCII whatever the text holds.
 std::string QuoteDumpText(std::string_view text);
+// The same, appended to out.
+void AppendDumpText(std::string& out, std::string_view text);
 
 }  // namespace headless

@@ -37,6 +37,33 @@ TEST(ScriptTextTest, EscapesToPlainAsciiThatUnescapesBack) {
   }
 }
 
+// Long texts are escaped sixteen bytes at a time: a byte that needs escaping
+// is caught at every offset of a chunk and in the tail after the last chunk.
+TEST(ScriptTextTest, EscapesEveryOffsetOfLongTexts) {
+  const std::string plain = "abcdefghijklmnopqrstuvwxyz0123456789ABCD";
+  const struct {
+    char byte;
+    const char* escaped;
+    const char* quoted;
+  } specials[] = {{'\\', "\\\\", "\\\\"},
+                  {'"', "\"", "\\\""},
+                  {'\x1f', "\\x1f", "\\x1f"},
+                  {'\x7f', "\\x7f", "\\x7f"},
+                  {'\x80', "\\x80", "\\x80"},
+                  {' ', " ", " "},
+                  {'~', "~", "~"}};
+  for (const auto& special : specials) {
+    for (std::size_t at = 0; at < plain.size(); ++at) {
+      std::string text = plain;
+      text[at] = special.byte;
+      const std::string before = plain.substr(0, at);
+      const std::string after = plain.substr(at + 1);
+      EXPECT_EQ(headless::EscapeScriptText(text), before + special.escaped + after) << at;
+      EXPECT_EQ(headless::QuoteDumpText(text), '"' + before + special.quoted + after + '"') << at;
+    }
+  }
+}
+
 TEST(ScriptTextTest, QuotesDumpsAsPlainAscii) {
   struct Case {
     std::string text;
