@@ -187,12 +187,15 @@ void OrderedList::InsertAt(std::size_t block, std::size_t offset, std::string_vi
   // are) starts the new block, which leaves this one full; otherwise each
   // half takes half. Each part shares at least what the whole block shared,
   // usually more: prints taken after a longer shared start tell more keys apart.
-  const std::size_t middle = offset + 1 == target.Size() ? offset : target.Size() / 2;
+  const bool appended = offset + 1 == target.Size();
+  const std::size_t middle = appended ? offset : target.Size() / 2;
   auto upper = std::make_unique<Block>();
   upper->entries.reserve(kMaxBlock + 1);
   upper->entries.assign(target.entries.begin() + static_cast<std::ptrdiff_t>(middle),
                         target.entries.end());
-  Repack(*upper, target.bytes.data(), 0);
+  // Items added in order go on to fill the new block as they filled this one:
+  // room for as many bytes at once spares growing it step by step.
+  Repack(*upper, target.bytes.data(), appended ? target.bytes.size() - target.gapBytes : 0);
   target.entries.resize(middle);
   Repack(target, target.bytes.data(), 0);
   ResetShared(target);
