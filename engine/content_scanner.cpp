@@ -486,10 +486,11 @@ int ScanFile(std::string_view searchText, const std::string& path, int mode, boo
   }
 
   const std::size_t capacity = std::max(kScanBlockBytes, 2 * textLength);
-  // Large files are seen in place rather than copied block by block; the
-  // blocks are the same either way.
+  // Large files that are looked through whole are seen in place rather than
+  // copied block by block; the blocks are the same either way. A test mostly
+  // stops early or meets many files, where mapping costs more than reading.
   std::optional<platform::FileView> view;
-  if (static_cast<std::uint64_t>(fileSize) >= viewBytes) {
+  if (!testMode && static_cast<std::uint64_t>(fileSize) >= viewBytes) {
     view.emplace(file);
   }
   const unsigned char* const viewed = view ? view->Bytes() : nullptr;

@@ -28,8 +28,9 @@ inline constexpr std::size_t kScanBlockBytes = MORVEL_SCAN_BLOCK_BYTES;
 inline constexpr std::size_t kFirstTestBlockBytes = 16 * 1024;
 
 // Files of at least this many bytes are looked at in place, mapped into memory
-// where the system can, instead of read into a buffer; the blocks and all that
-// is found stay the same. Below it, a read costs less than a mapping.
+// where the system can, instead of read into a buffer, when their match lines
+// or a context line are wanted; the blocks and all that is found stay the
+// same. Below it, and for tests, reading costs less than a mapping.
 #ifndef MORVEL_SCAN_VIEW_BYTES
 #define MORVEL_SCAN_VIEW_BYTES 256 * 1024  // the fuzz build makes it small to view short inputs
 #endif

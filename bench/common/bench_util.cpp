@@ -170,6 +170,10 @@ void Contest::AddHere(std::string name, std::function<long()> work) {
   entries_.push_back(Entry{std::move(name), Invocation{}, std::move(work), {}});
 }
 
+void Contest::AddVariant(std::string name, std::function<long()> work) {
+  entries_.push_back(Entry{std::move(name), Invocation{}, std::move(work), {}, false});
+}
+
 bool Contest::Run() {
   auto once = [](const Entry& entry) {
     return entry.work ? MeasureHere(entry.work) : Measure(entry.run);
@@ -212,20 +216,31 @@ bool Contest::Run() {
       agree = false;
     }
   }
-  if (entries_.size() < 2)
-    return agree;
-  std::size_t best = 1;
-  for (std::size_t k = 2; k < entries_.size(); ++k) {
-    if (medians[k] < medians[best])
+  std::size_t best = 0;
+  std::size_t against = 0;
+  for (std::size_t k = 1; k < entries_.size(); ++k) {
+    if (entries_[k].peer && (best == 0 || medians[k] < medians[best]))
       best = k;
+    if (entries_[k].name == against_)
+      against = k;
   }
+  if (best == 0)
+    return agree;
   std::printf("  ratio of cpu medians %.2f against %s\n", medians[0] / medians[best],
               entries_[best].name.c_str());
-  RecordRatio(job_, medians[0], entries_[best].name, medians[best], target_);
+  // The target names its peer; without one, the best peer is the measure.
+  if (against == 0)
+    against = best;
+  else if (against != best)
+    std::printf("  ratio of cpu medians %.2f against %s, the target's peer\n",
+                medians[0] / medians[against], entries_[against].name.c_str());
+  RecordRatio(job_, medians[0], entries_[against].name, medians[against], target_);
   if (showMemory_) {
     double bestPeak = 1e30;
     std::string bestName;
     for (std::size_t k = 1; k < entries_.size(); ++k) {
+      if (!entries_[k].peer)
+        continue;
       std::vector<double> peak;
       for (const Sample& s : entries_[k].samples)
         peak.push_back(static_cast<double>(s.peakKb));

@@ -48,10 +48,16 @@ class Contest {
     Add(std::move(name), Invocation{{std::move(command)}, {}, {}});
   }
   void AddHere(std::string name, std::function<long()> work);
+  // Another way of Morvel's own, shown beside the first but not a peer.
+  void AddVariant(std::string name, std::function<long()> work);
   // Also compare peak memory (whole-process contestants only).
   void ShowMemory() { showMemory_ = true; }
-  // The target for the ratio, shown in the table ("" for none).
-  void SetTarget(std::string target) { target_ = std::move(target); }
+  // The target for the ratio, shown in the table ("" for none); the table's
+  // ratio is then taken against the peer named `against` rather than the best.
+  void SetTarget(std::string target, std::string against = "") {
+    target_ = std::move(target);
+    against_ = std::move(against);
+  }
   // False when the contestants disagree on their line counts.
   bool Run();
 
@@ -61,11 +67,13 @@ class Contest {
     bench::Invocation run;
     std::function<long()> work;
     std::vector<Sample> samples;
+    bool peer = true;
   };
   std::string job_;
   bool compareLines_;
   bool showMemory_ = false;
   std::string target_;
+  std::string against_;
   std::vector<Entry> entries_;
 };
 

@@ -131,7 +131,8 @@ Alone MeasureAlone(const std::string& root) {
   const std::string contentIndent = "     ";
   for (std::string path = walker.NextPath(); !path.empty(); path = walker.NextPath()) {
     start = Clock::now();
-    int found = engine::ScanFile(kNeedle, path, 0, false, contentIndent, "", [](std::string_view) {});
+    int found =
+        engine::ScanFile(kNeedle, path, 0, false, contentIndent, "", [](std::string_view) {});
     alone.scanMs += MsSince(start);
     ++alone.files;
     alone.matching += found != 0;

@@ -204,7 +204,7 @@ int Whole(const std::string& directory, const std::string& morvel) {
   bench::Contest contest("Expand, 100 MB file, 100,000 matching lines, script driver", false);
   contest.Add("morvel (script driver)", driver.Run(search));
   AddPeers(contest, directory + "/" + kLargeName);
-  contest.SetTarget("<= 1.0 of rg -j1 -n");
+  contest.SetTarget("<= 1.0 of rg -j1 -n", "rg -j1 -n");
   contest.Run();
   std::printf("  (morvel's lines include its dump's window and control lines)\n");
   return 0;

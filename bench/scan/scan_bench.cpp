@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <optional>
 #include <random>
 #include <string>
@@ -189,7 +190,7 @@ int BenchListMode(const std::string& directory) {
     bench::WriteFile(path, contents);
   }
   bench::Contest contest("content list mode, 100 MB file, 100,000 matches, in process");
-  contest.AddHere("ScanFile list mode into the list", [&] {
+  const auto listInto = [&path] {
     framework::OrderedList list;
     list.SetSortKey(FileLineKey);
     int index = list.AddSorted("- " + path);
@@ -197,6 +198,14 @@ int BenchListMode(const std::string& directory) {
     engine::ScanFile(kNeedle, path, 1, false, kIndent, ".",
                      [&](std::string_view entry) { list.Insert(++index, entry); });
     return static_cast<long>(index - first + 1);
+  };
+  contest.AddHere("ScanFile list mode into the list", listInto);
+  // The same with the file read block by block rather than mapped.
+  contest.AddVariant("the same, the file read", [&listInto] {
+    engine::SetScanViewBytes(std::numeric_limits<std::size_t>::max());
+    const long listed = listInto();
+    engine::SetScanViewBytes(engine::kDefaultViewBytes);
+    return listed;
   });
   contest.Add("grep -n -F", {"grep", "-n", "-F", "--", kNeedle, path});
   if (bench::HaveProgram("rg"))
@@ -268,7 +277,7 @@ int BenchWhole(const std::string& tree, const std::string& morvel) {
         std::string("content, ") + needle.name + ", many small files, script driver", false);
     contest.Add("morvel (script driver)", driver.Run(search));
     AddPeers(contest, needle, tree);
-    contest.SetTarget("<= 0.9 of rg -j1");
+    contest.SetTarget("<= 0.9 of rg -j1", needle.ignoreCase ? "rg -j1 -liF" : "rg -j1 -lF");
     contest.Run();
   }
   std::printf("  (morvel's lines include its dump's window and control lines)\n");

@@ -188,7 +188,7 @@ int Whole(const std::string& directory, const std::string& pattern, const std::s
     contest.Add("rg --files -j1",
                 {"rg", "--no-config", "--files", "-j1", "-uu", "--iglob", pattern, directory});
   }
-  contest.SetTarget("<= 0.6 of find");
+  contest.SetTarget("<= 0.6 of find", "find");
   contest.Run();
   std::printf("  (morvel's lines include its dump's window and control lines)\n");
   return 0;
