@@ -117,16 +117,8 @@ class Needle {
   std::size_t Find(const unsigned char* data, std::size_t from, std::size_t limit) const {
     const std::size_t lastOffset = length_ - 1;
     std::size_t at = from;
-    // Four vectors at a time while none holds a candidate: more loads under
-    // way at once, where a file's bytes come from memory rather than cache.
-    for (; at + 4 * kVector <= limit; at += 4 * kVector) {
-      __builtin_prefetch(data + at + 4096);
-      if (Any(Candidates(data + at, lastOffset) | Candidates(data + at + kVector, lastOffset) |
-              Candidates(data + at + 2 * kVector, lastOffset) |
-              Candidates(data + at + 3 * kVector, lastOffset))) {
-        break;
-      }
-    }
+    at = ignoreCase_ ? SkipToCandidates<true>(data, at, limit, lastOffset)
+                     : SkipToCandidates<false>(data, at, limit, lastOffset);
     for (; at + kVector <= limit; at += kVector) {
       const Bytes16 candidates = Candidates(data + at, lastOffset);
       if (!Any(candidates)) {
@@ -155,11 +147,34 @@ class Needle {
 
  private:
   // The positions of the sixteen at `at` whose first and last bytes match the
-  // text's.
+  // text's; without case folding no bits are ignored.
+  template <bool kFolding = true>
   Bytes16 Candidates(const unsigned char* at, std::size_t lastOffset) const {
-    const Bytes16 heads = Load16(at) | firstBits_;
-    const Bytes16 tails = Load16(at + lastOffset) | lastBits_;
+    Bytes16 heads = Load16(at);
+    Bytes16 tails = Load16(at + lastOffset);
+    if constexpr (kFolding) {
+      heads |= firstBits_;
+      tails |= lastBits_;
+    }
     return AsBytes16((heads == first_) & (tails == last_));
+  }
+
+  // Passes over four vectors at a time while none holds a candidate: more
+  // loads under way at once, where a file's bytes come from memory rather
+  // than cache. Returns where a candidate may be.
+  template <bool kFolding>
+  std::size_t SkipToCandidates(const unsigned char* data, std::size_t at, std::size_t limit,
+                               std::size_t lastOffset) const {
+    for (; at + 4 * kVector <= limit; at += 4 * kVector) {
+      __builtin_prefetch(data + at + 4096);
+      if (Any(Candidates<kFolding>(data + at, lastOffset) |
+              Candidates<kFolding>(data + at + kVector, lastOffset) |
+              Candidates<kFolding>(data + at + 2 * kVector, lastOffset) |
+              Candidates<kFolding>(data + at + 3 * kVector, lastOffset))) {
+        break;
+      }
+    }
+    return at;
   }
 
   unsigned char Folded(unsigned char byte) const {
@@ -192,6 +207,23 @@ class Needle {
   Bytes16 lastBits_;
 };
 
+// The sum of the sixteen bytes: pairs of bytes added into 16-bit lanes, and
+// the lanes summed by one multiplication.
+inline std::uint64_t SumOfBytes(Bytes16 bytes) {
+  constexpr std::uint64_t kLowBytes = 0x00FF00FF00FF00FFull;
+  constexpr std::uint64_t kLanes = 0x0001000100010001ull;
+  const MaskWords words = Words(bytes);
+  const std::uint64_t pairs = (words.word[0] & kLowBytes) + ((words.word[0] >> 8) & kLowBytes) +
+                              (words.word[1] & kLowBytes) + ((words.word[1] >> 8) & kLowBytes);
+  return (pairs * kLanes) >> 48;
+}
+
+// Sixteen lanes off, then sixteen on: the sixteen from offset k on leave on
+// the last k lanes.
+constexpr unsigned char kTailLanes[2 * kVector] = {
+    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
 // Counts lines the way the results show them: every CR or LF ends a line,
 // except a CR or LF right after a CR that ended one, which belongs to it.
 class LineCounter {
@@ -209,40 +241,16 @@ class LineCounter {
       const std::size_t chunkEnd = std::min(end, begin + 1 + 255 * kVector);
       std::int64_t counted = IsEnd(data[begin]) && !afterCountedCr_ ? 1 : 0;
       bool crRun = data[begin] == kCr && afterCountedCr_;
-      // Most files hold no CR, and then every LF ends a line; a comparison's
-      // true is 0xFF, so subtracting it adds one.
-      Bytes16 sums{};
-      Bytes16 crs{};
-      std::size_t at = begin + 1;
-      for (; at + kVector <= chunkEnd; at += kVector) {
-        const Bytes16 bytes = Load16(data + at);
-        sums -= AsBytes16(bytes == lf_);
-        crs |= AsBytes16(bytes == cr_);
-      }
-      if (data[begin] == kCr || Any(crs)) {
-        // Outside runs of CRs, a line end counts exactly when no CR precedes it.
-        sums = Bytes16{};
-        Bytes16 crPairs{};
-        for (at = begin + 1; at + kVector <= chunkEnd; at += kVector) {
-          const Bytes16 bytes = Load16(data + at);
-          const Bytes16 previousIsCr = AsBytes16(Load16(data + at - 1) == cr_);
-          const Bytes16 ends = AsBytes16((bytes == cr_) | (bytes == lf_));
-          sums += ends & ~previousIsCr & one_;
-          crPairs |= AsBytes16(bytes == cr_) & previousIsCr;
-        }
-        crRun = crRun || Any(crPairs);
-      }
-      for (std::size_t k = 0; k < kVector; ++k) {
-        counted += sums[k];
-      }
-      for (; at < chunkEnd; ++at) {
-        counted += IsEnd(data[at]) && data[at - 1] != kCr ? 1 : 0;
-        crRun = crRun || (data[at] == kCr && data[at - 1] == kCr);
+      if (std::size_t lineFeeds = 0;
+          data[begin] != kCr && CountLineFeeds(data, begin + 1, chunkEnd, lineFeeds)) {
+        counted += static_cast<std::int64_t>(lineFeeds);
+      } else {
+        counted += CountExactly(data, begin + 1, chunkEnd, crRun);
       }
       if (crRun || line_ + counted >= target) {
         // Byte by byte: in a run of CRs each one depends on the one before,
         // and the target's exact byte is wanted.
-        for (at = begin; at < chunkEnd; ++at) {
+        for (std::size_t at = begin; at < chunkEnd; ++at) {
           if (Step(data[at]) && line_ >= target) {
             return at;
           }
@@ -264,6 +272,77 @@ class LineCounter {
   void PassPlainBytes() { afterCountedCr_ = false; }
 
  private:
+  // Most files hold no CR, and then every LF ends a line. Counts the LFs of
+  // data[from, to), at most 255 vectors of bytes, into lineFeeds; false when
+  // a CR is among them. A comparison's true is 0xFF, so subtracting it adds one.
+  bool CountLineFeeds(const unsigned char* data, std::size_t from, std::size_t to,
+                      std::size_t& lineFeeds) const {
+    Bytes16 sums{};
+    Bytes16 crs{};
+    std::size_t at = from;
+    for (; at + 4 * kVector <= to; at += 4 * kVector) {
+      const Bytes16 a = Load16(data + at);
+      const Bytes16 b = Load16(data + at + kVector);
+      const Bytes16 c = Load16(data + at + 2 * kVector);
+      const Bytes16 d = Load16(data + at + 3 * kVector);
+      sums -= AsBytes16(a == lf_);
+      sums -= AsBytes16(b == lf_);
+      sums -= AsBytes16(c == lf_);
+      sums -= AsBytes16(d == lf_);
+      crs |= AsBytes16((a == cr_) | (b == cr_) | (c == cr_) | (d == cr_));
+    }
+    for (; at + kVector <= to; at += kVector) {
+      const Bytes16 bytes = Load16(data + at);
+      sums -= AsBytes16(bytes == lf_);
+      crs |= AsBytes16(bytes == cr_);
+    }
+    std::size_t tailFeeds = 0;
+    if (at < to && to - from >= kVector) {
+      // The last bytes as one vector that ends at `to`, with the lanes
+      // already counted masked off.
+      const Bytes16 bytes = Load16(data + to - kVector);
+      const Bytes16 fresh = Load16(kTailLanes + (to - at));
+      sums -= AsBytes16(bytes == lf_) & fresh;
+      crs |= AsBytes16(bytes == cr_) & fresh;
+    } else {
+      for (; at < to; ++at) {
+        if (data[at] == kCr) {
+          return false;
+        }
+        tailFeeds += data[at] == kLf ? 1 : 0;
+      }
+    }
+    if (Any(crs)) {
+      return false;
+    }
+    lineFeeds = SumOfBytes(sums) + tailFeeds;
+    return true;
+  }
+
+  // Counts the line ends of data[from, to), at most 255 vectors of bytes,
+  // when CRs are among them: outside runs of CRs, a line end counts exactly
+  // when no CR precedes it. Sets crRun when two CRs meet.
+  std::int64_t CountExactly(const unsigned char* data, std::size_t from, std::size_t to,
+                            bool& crRun) const {
+    Bytes16 sums{};
+    Bytes16 crPairs{};
+    std::size_t at = from;
+    for (; at + kVector <= to; at += kVector) {
+      const Bytes16 bytes = Load16(data + at);
+      const Bytes16 previousIsCr = AsBytes16(Load16(data + at - 1) == cr_);
+      const Bytes16 ends = AsBytes16((bytes == cr_) | (bytes == lf_));
+      sums += ends & ~previousIsCr & one_;
+      crPairs |= AsBytes16(bytes == cr_) & previousIsCr;
+    }
+    crRun = crRun || Any(crPairs);
+    auto counted = static_cast<std::int64_t>(SumOfBytes(sums));
+    for (; at < to; ++at) {
+      counted += IsEnd(data[at]) && data[at - 1] != kCr ? 1 : 0;
+      crRun = crRun || (data[at] == kCr && data[at - 1] == kCr);
+    }
+    return counted;
+  }
+
   bool Step(unsigned char byte) {
     const bool counted = IsEnd(byte) && !afterCountedCr_;
     line_ += counted ? 1 : 0;
