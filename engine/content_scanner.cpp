@@ -455,16 +455,25 @@ struct Block {
   std::size_t dataEnd;
 };
 
-// Formats into entry, whose memory is reused from line to line.
+// Formats into entry, whose memory is reused from line to line: one resize
+// and plain copies.
 void FormatEntry(std::string& entry, std::string_view contentIndent, std::string_view marker,
                  std::int64_t lineNumber, const unsigned char* text, std::size_t textLength) {
   char digits[24];
   const auto converted = std::to_chars(digits, digits + sizeof digits, lineNumber);
   const std::size_t digitCount = static_cast<std::size_t>(converted.ptr - digits);
-  entry.clear();
-  entry.append(contentIndent).append(marker).append(1, ' ');
-  entry.append(digits, digitCount).append(1, ' ');
-  entry.append(reinterpret_cast<const char*>(text), textLength);
+  entry.resize(contentIndent.size() + marker.size() + digitCount + textLength + 2);
+  char* out = entry.data();
+  const auto put = [&out](const void* bytes, std::size_t count) {
+    std::memcpy(out, bytes, count);
+    out += count;
+  };
+  put(contentIndent.data(), contentIndent.size());
+  put(marker.data(), marker.size());
+  *out++ = ' ';
+  put(digits, digitCount);
+  *out++ = ' ';
+  put(text, textLength);
 }
 
 // The byte at a file offset, from the buffer or else from the file.

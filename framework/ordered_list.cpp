@@ -71,12 +71,15 @@ int OrderedList::BlockStart(std::size_t block) const {
 }
 
 void OrderedList::AddToSize(std::size_t block, int delta) {
+  if (block < locatedBlock_)
+    locatedStart_ += delta;
   for (std::size_t i = block + 1; i <= sizeTree_.size(); i += i & (~i + 1)) {
     sizeTree_[i - 1] += delta;
   }
 }
 
 void OrderedList::RebuildSizesFrom(std::size_t block) {
+  locatedStart_ = -1;  // blocks came or went
   sizeTree_.resize(blocks_.size());
   // Node j (from 1) sums the sizes of blocks j - lowbit(j) + 1 to j: its own
   // block and the nodes j - 1, j - 2, j - 4, ... below lowbit(j), which all
@@ -95,6 +98,17 @@ std::pair<std::size_t, std::size_t> OrderedList::Locate(int index) const {
     return {0, 0};
   if (index >= count_)
     return {blocks_.size() - 1, blocks_.back()->Size()};
+  if (locatedStart_ >= 0 && index >= locatedStart_) {
+    const int size = static_cast<int>(blocks_[locatedBlock_]->Size());
+    if (index < locatedStart_ + size)
+      return {locatedBlock_, static_cast<std::size_t>(index - locatedStart_)};
+    if (index == locatedStart_ + size && locatedBlock_ + 1 < blocks_.size()) {
+      // Blocks are never empty, so the next one starts with this index.
+      ++locatedBlock_;
+      locatedStart_ = index;
+      return {locatedBlock_, 0};
+    }
+  }
   // Descend the Fenwick tree to the block that holds the index.
   std::size_t block = 0;
   int remaining = index;
@@ -108,6 +122,8 @@ std::pair<std::size_t, std::size_t> OrderedList::Locate(int index) const {
       remaining -= sizeTree_[next - 1];
     }
   }
+  locatedBlock_ = block;
+  locatedStart_ = index - remaining;
   return {block, static_cast<std::size_t>(remaining)};
 }
 
@@ -482,6 +498,7 @@ void OrderedList::Clear() {
   sizeTree_.clear();
   count_ = 0;
   recentBlock_ = 0;
+  locatedStart_ = -1;
 }
 
 int OrderedList::CompareKeys(std::string_view a, std::string_view b) {

@@ -141,6 +141,11 @@ class OrderedList {
   // Sorted adds in walk order come in runs that land in one block: the block
   // of the last insert is tried first.
   mutable std::size_t recentBlock_ = 0;
+  // The block an index was last found in, and the index of its first item:
+  // lists are mostly read and filled in order, so the next index lies in the
+  // same block or the next one nearly always. -1 when nothing is known.
+  mutable std::size_t locatedBlock_ = 0;
+  mutable int locatedStart_ = -1;
   mutable std::string folded_;  // the probe key, folded
 };
 

@@ -41,6 +41,12 @@ TEST(OrderedListTest, RandomEditsMatchAVector) {
       list.Erase(index);
       reference.erase(reference.begin() + index);
     }
+    // Reads between edits, at random and in runs, as lists are drawn.
+    if (!reference.empty()) {
+      const int at = static_cast<int>(random() % reference.size());
+      for (int k = at; k < std::min(at + 3, static_cast<int>(reference.size())); ++k)
+        ASSERT_EQ(list.Text(k), reference[static_cast<std::size_t>(k)]) << "step " << step;
+    }
   }
   ASSERT_EQ(list.Count(), static_cast<int>(reference.size()));
   EXPECT_EQ(Contents(list), reference);

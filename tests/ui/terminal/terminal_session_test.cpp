@@ -466,6 +466,12 @@ TEST(TerminalSession, CtrlZInTheEditorStopsTheJobAndFgResumesTheEditor) {
 
   session.Type("fg");
   session.Keys({"Enter"});
+  // The shell names the job it resumes once its own line editing is over;
+  // what is typed before then goes to the job unechoed, in any terminal.
+  ASSERT_TRUE(session.WaitFor([](const std::string& screen) {
+    const std::size_t fg = screen.rfind(" fg\n");
+    return fg != std::string::npos && screen.find("pane.sh", fg) != std::string::npos;
+  })) << session.LastScreen();
   // The editor has the terminal again, with echo: what is typed shows.
   session.Type("typed-after-fg");
   ASSERT_TRUE(session.WaitForText("typed-after-fg")) << session.LastScreen();
