@@ -71,7 +71,7 @@ int OrderedList::BlockStart(std::size_t block) const {
 }
 
 void OrderedList::AddToSize(std::size_t block, int delta) {
-  if (block < locatedBlock_)
+  if (locatedStart_ >= 0 && block < locatedBlock_)
     locatedStart_ += delta;
   for (std::size_t i = block + 1; i <= sizeTree_.size(); i += i & (~i + 1)) {
     sizeTree_[i - 1] += delta;
