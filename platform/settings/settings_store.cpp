@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <set>
 #include <thread>
 #include <utility>
@@ -99,12 +100,74 @@ bool CreateParentDirectories(const std::string& filePath, std::string& error) {
   return true;
 }
 
+// Prepared statements kept while their connection is open, by the address of
+// their text (always a literal): preparing is most of what a small query
+// costs, and a run makes a few dozen of them.
+class PreparedStatements {
+ public:
+  sqlite3_stmt* Take(sqlite3* db, const char* sql) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    for (std::size_t i = 0; i < kept_.size(); ++i) {
+      if (kept_[i].db == db && kept_[i].sql == sql) {
+        sqlite3_stmt* statement = kept_[i].statement;
+        kept_.erase(kept_.begin() + static_cast<std::ptrdiff_t>(i));
+        return statement;
+      }
+    }
+    sqlite3_stmt* statement = nullptr;
+    ::sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
+    return statement;
+  }
+
+  void Give(sqlite3* db, const char* sql, sqlite3_stmt* statement) {
+    if (statement == nullptr) {
+      return;
+    }
+    ::sqlite3_reset(statement);
+    ::sqlite3_clear_bindings(statement);
+    const std::lock_guard<std::mutex> lock(mutex_);
+    kept_.push_back(Kept{db, sql, statement});
+  }
+
+  // Before the connection closes: a statement left open keeps it open.
+  void Forget(sqlite3* db) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    std::erase_if(kept_, [db](const Kept& kept) {
+      if (kept.db != db) {
+        return false;
+      }
+      ::sqlite3_finalize(kept.statement);
+      return true;
+    });
+  }
+
+ private:
+  struct Kept {
+    sqlite3* db;
+    const char* sql;
+    sqlite3_stmt* statement;
+  };
+  std::mutex mutex_;
+  std::vector<Kept> kept_;
+};
+
+// Never destroyed: a store may close its connection as the program ends.
+PreparedStatements& Prepared() {
+  static PreparedStatements* const prepared = new PreparedStatements;
+  return *prepared;
+}
+
+// Closes a connection and whatever was prepared on it.
+void CloseConnection(sqlite3* db) {
+  Prepared().Forget(db);
+  ::sqlite3_close_v2(db);
+}
+
 class Statement {
  public:
-  Statement(sqlite3* db, const char* sql) {
-    ::sqlite3_prepare_v2(db, sql, -1, &statement_, nullptr);
-  }
-  ~Statement() { ::sqlite3_finalize(statement_); }
+  Statement(sqlite3* db, const char* sql)
+      : db_(db), sql_(sql), statement_(Prepared().Take(db, sql)) {}
+  ~Statement() { Prepared().Give(db_, sql_, statement_); }
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
 
@@ -130,6 +193,8 @@ class Statement {
   }
 
  private:
+  sqlite3* db_;
+  const char* sql_;
   sqlite3_stmt* statement_ = nullptr;
 };
 
@@ -226,7 +291,7 @@ struct SettingsStore::Connection {
       ::sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
       ::sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     }
-    ::sqlite3_close_v2(db);
+    CloseConnection(db);
     db = nullptr;
     usable = false;
   }
@@ -292,7 +357,7 @@ bool SettingsStore::Connection::Open(const std::string& path) {
       ::stat(path.c_str(), &info) != 0) {
     ReportOnce(path, std::string("cannot be opened: ") +
                          (opened ? ::sqlite3_errmsg(opened) : "out of memory"));
-    ::sqlite3_close_v2(opened);
+    CloseConnection(opened);
     return false;
   }
   db = opened;
@@ -321,11 +386,11 @@ bool SettingsStore::Connection::Open(const std::string& path) {
     if (::sqlite3_open_v2((FileUri(path) + "?immutable=1").c_str(), &immutable,
                           SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
                           nullptr) == SQLITE_OK) {
-      ::sqlite3_close_v2(db);
+      CloseConnection(db);
       db = immutable;
       readOnly = true;
     } else {
-      ::sqlite3_close_v2(immutable);
+      CloseConnection(immutable);
     }
   }
   // A damaged database can take a write, report success and then not find it
