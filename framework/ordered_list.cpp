@@ -214,8 +214,10 @@ void OrderedList::InsertAt(std::size_t block, std::size_t offset, std::string_vi
   Repack(*upper, target.bytes.data(), appended ? target.bytes.size() - target.gapBytes : 0);
   target.entries.resize(middle);
   Repack(target, target.bytes.data(), 0);
-  ResetShared(target);
-  ResetShared(*upper);
+  const std::size_t knownShared = target.hasShared ? target.sharedLength : 0;
+  std::memcpy(upper->shared, target.shared, knownShared);
+  ResetShared(target, knownShared);
+  ResetShared(*upper, knownShared);
   blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(block) + 1, std::move(upper));
   summaries_.insert(summaries_.begin() + static_cast<std::ptrdiff_t>(block) + 1, BlockSummary{});
   Summarize(block, static_cast<int>(blocks_[block]->Size()) - 1);
@@ -252,7 +254,7 @@ void OrderedList::AddPrint(Block& block, std::size_t offset, std::optional<std::
   }
 }
 
-void OrderedList::ResetShared(Block& block) {
+void OrderedList::ResetShared(Block& block, std::size_t knownShared) {
   block.hasShared = false;
   block.sharedLength = 0;
   block.keyedCount = 0;
@@ -263,20 +265,21 @@ void OrderedList::ResetShared(Block& block) {
     std::string_view key = *KeyOf(block.Text(i));
     if (!block.hasShared) {
       block.sharedLength = key.size() < kPrefixBytes ? key.size() : kPrefixBytes;
-      for (std::size_t k = 0; k < block.sharedLength; ++k) {
+      for (std::size_t k = knownShared; k < block.sharedLength; ++k) {
         block.shared[k] = static_cast<char>(FoldedAt(key, k));
       }
       block.hasShared = true;
       continue;
     }
-    std::size_t common = 0;
+    std::size_t common = knownShared;
     while (common < block.sharedLength && common < key.size() &&
            static_cast<unsigned char>(block.shared[common]) == FoldedAt(key, common)) {
       ++common;
     }
     block.sharedLength = common;
   }
-  RefreshPrints(block);
+  if (block.hasShared && block.sharedLength != knownShared)
+    RefreshPrints(block);
 }
 
 void OrderedList::RefreshPrints(Block& block) {

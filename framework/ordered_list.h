@@ -117,7 +117,11 @@ class OrderedList {
   // Recomputes every print of a block after its shared start changed.
   void RefreshPrints(Block& block);
   // Works out the shared start of a block's keyed items afresh, and the prints.
-  void ResetShared(Block& block);
+  // Both parts of a split block share at least what the whole shared, its
+  // first knownShared folded bytes (already in block.shared), and the prints
+  // were taken after them: only what lies beyond is compared, and prints are
+  // taken again only when the shared start grew.
+  void ResetShared(Block& block, std::size_t knownShared);
   // The offset in a block before which a sorted add puts the key.
   std::size_t SortedOffsetIn(const Block& block, const Probe& probe) const;
   // Compares the key of a block's item with the probe's.
