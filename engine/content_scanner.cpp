@@ -218,12 +218,6 @@ inline std::uint64_t SumOfBytes(Bytes16 bytes) {
   return (pairs * kLanes) >> 48;
 }
 
-// Sixteen lanes off, then sixteen on: the sixteen from offset k on leave on
-// the last k lanes.
-constexpr unsigned char kTailLanes[2 * kVector] = {
-    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
-    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-
 // Counts lines the way the results show them: every CR or LF ends a line,
 // except a CR or LF right after a CR that ended one, which belongs to it.
 class LineCounter {
@@ -301,7 +295,7 @@ class LineCounter {
       // The last bytes as one vector that ends at `to`, with the lanes
       // already counted masked off.
       const Bytes16 bytes = Load16(data + to - kVector);
-      const Bytes16 fresh = Load16(kTailLanes + (to - at));
+      const Bytes16 fresh = platform::LastLanes(to - at);
       sums -= AsBytes16(bytes == lf_) & fresh;
       crs |= AsBytes16(bytes == cr_) & fresh;
     } else {
@@ -465,8 +459,10 @@ void FormatEntry(std::string& entry, std::string_view contentIndent, std::string
   entry.resize(contentIndent.size() + marker.size() + digitCount + textLength + 2);
   char* out = entry.data();
   const auto put = [&out](const void* bytes, std::size_t count) {
-    std::memcpy(out, bytes, count);
-    out += count;
+    if (count != 0) {
+      std::memcpy(out, bytes, count);
+      out += count;
+    }
   };
   put(contentIndent.data(), contentIndent.size());
   put(marker.data(), marker.size());

@@ -80,6 +80,17 @@ inline unsigned LastSetByte(Bytes16 mask) {
   return words.word[1] != 0 ? 8 + LastSetByte(words.word[1]) : LastSetByte(words.word[0]);
 }
 
+// Sixteen lanes off, then sixteen on.
+inline constexpr unsigned char kLanesOffThenOn[2 * kBytes16] = {
+    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
+// A mask with only the last `count` lanes on, count at most sixteen: for the
+// vector that ends a run of bytes, whose first lanes were looked at already.
+inline Bytes16 LastLanes(std::size_t count) {
+  return Load16(kLanesOffThenOn + count);
+}
+
 inline std::uint64_t ClearByte(std::uint64_t word, unsigned offset) {
   const unsigned shift = std::endian::native == std::endian::little ? offset * 8 : (7 - offset) * 8;
   return word & ~(std::uint64_t{0xFF} << shift);
