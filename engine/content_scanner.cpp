@@ -56,9 +56,7 @@ class LineEnds {
       const Bytes16 bytes = Load16(data + at);
       const Bytes16 ends = AsBytes16((bytes == cr_) | (bytes == lf_));
       if (Any(ends)) {
-        const MaskWords words = Words(ends);
-        return words.word[0] != 0 ? at + FirstSetByte(words.word[0])
-                                  : at + 8 + FirstSetByte(words.word[1]);
+        return at + FirstSetByte(ends);
       }
     }
     while (at < limit && !IsEnd(data[at])) {

@@ -179,6 +179,14 @@ void OrderedList::Insert(int index, std::string_view text) {
 
 void OrderedList::InsertAt(std::size_t block, std::size_t offset, std::string_view text) {
   Block& target = *blocks_[block];
+  // Storing may move the block's bytes: a text taken from them is copied first.
+  const char* bytes = target.bytes.data();
+  if (!text.empty() && std::greater_equal<>()(text.data(), bytes) &&
+      std::less<>()(text.data(), bytes + target.bytes.size())) {
+    const std::string own(text);
+    InsertAt(block, offset, own);
+    return;
+  }
   if (target.entries.capacity() == 0)
     target.entries.reserve(kMaxBlock + 1);
   Slot slot;

@@ -36,7 +36,7 @@ class OrderedList {
   // The item's text, valid until the list next changes.
   std::string_view Text(int index) const;
   // Inserts before the item at index; an index of Count() or -1 appends.
-  // The list keeps a copy of the text, which must not be one of its own items.
+  // The list keeps a copy of the text, which may be one of its own items.
   void Insert(int index, std::string_view text);
   void Erase(int index);
   // Inserts before the first keyed item whose key sorts after the new item's

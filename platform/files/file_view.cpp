@@ -27,6 +27,7 @@ constexpr int kGuardedViews = 16;
 GuardedView guardedViews[kGuardedViews];
 
 struct sigaction previousBusHandler;
+std::uintptr_t pageSize = 4096;
 std::atomic<bool> busHandlerInstalled{false};
 std::mutex installing;
 
@@ -38,7 +39,6 @@ void OnBusError(int /*signal*/, siginfo_t* info, void* /*context*/) {
     if (begin == 0 || address < begin || address >= end) {
       continue;
     }
-    const auto pageSize = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
     const std::uintptr_t page = address & ~(pageSize - 1);
     // mmap is a plain system call here, safe in a signal handler in practice.
     void* zeros = mmap(reinterpret_cast<void*>(page), end - page, PROT_READ,
@@ -64,6 +64,7 @@ bool InstallBusHandler() {
   if (busHandlerInstalled.load(std::memory_order_relaxed)) {
     return true;
   }
+  pageSize = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
   struct sigaction handler {};
   handler.sa_sigaction = OnBusError;
   handler.sa_flags = SA_SIGINFO | SA_RESTART;

@@ -197,6 +197,24 @@ TEST(OrderedListTest, RunsOfSortedAddsWithSplitsAndErasesMatchTheSlowWay) {
     ASSERT_EQ(list.Text(i), reference[static_cast<std::size_t>(i)]);
 }
 
+// An item's own text, inserted again, is read before the block's bytes move.
+TEST(OrderedListTest, InsertingAnItemsOwnTextCopiesIt) {
+  OrderedList list;
+  std::vector<std::string> reference;
+  std::mt19937 random(11);
+  for (int i = 0; i < 8; ++i) {
+    reference.push_back(std::string(200, static_cast<char>('a' + i)) + std::to_string(i));
+    list.Insert(i, reference.back());
+  }
+  for (int step = 0; step < 2000; ++step) {
+    const auto from = static_cast<int>(random() % reference.size());
+    const auto to = static_cast<int>(random() % (reference.size() + 1));
+    reference.insert(reference.begin() + to, reference[static_cast<std::size_t>(from)]);
+    list.Insert(to, list.Text(from));
+  }
+  EXPECT_EQ(Contents(list), reference);
+}
+
 TEST(OrderedListTest, OutOfRangeAccessThrowsAndEraseIgnores) {
   OrderedList list;
   list.Insert(-1, "only");
