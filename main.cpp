@@ -6,10 +6,12 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "framework/app.h"
 #include "platform/process/process.h"
 #include "platform/session/session.h"
+#include "res/identity.h"
 #include "ui/headless/script_backend.h"
 #if MORVEL_HAVE_TERMINAL
 #include "ui/terminal/terminal_backend.h"
@@ -33,6 +35,40 @@ int Fail(const char* message) {
 [[maybe_unused]] bool HasTerminal() {
   return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
 }
+
+#if !MORVEL_HAVE_WIN32
+constexpr const char* kUsage = "Usage: morvel [--help | --version]\n";
+
+// Writes a whole answer to standard output; a write that fails is said on standard error.
+int Answer(const std::string& text) {
+  if (std::fputs(text.c_str(), stdout) == EOF || std::fflush(stdout) == EOF) {
+    std::fputs("morvel: cannot write to standard output\n", stderr);
+    return 1;
+  }
+  return 0;
+}
+
+// Morvel takes no arguments beyond the two every installed tool answers. Returns the exit
+// status once the command line has been answered, or -1 when the program should start.
+int AnswerCommandLine(int argc, char** argv) {
+  if (argc <= 1)
+    return -1;
+  std::string_view argument = argv[1];
+  if (argc == 2 && argument == "--version")
+    return Answer(std::string(res::kProductName) + " " + res::VersionText() + "\n");
+  if (argc == 2 && argument == "--help") {
+    return Answer(std::string(kUsage) +
+                  "Finds files by name and content, and browses the lines that match.\n"
+                  "Opens a desktop window when a display is present, else works in the terminal;\n"
+                  "MORVEL_UI=qt, terminal or script chooses. See morvel(1).\n"
+                  "\n"
+                  "  --help     show this help and exit\n"
+                  "  --version  show the version and exit\n");
+  }
+  std::fputs(kUsage, stderr);
+  return 2;
+}
+#endif
 
 #if MORVEL_HAVE_QT
 // The desktop backend's entry point from its module next to the executable,
@@ -61,6 +97,14 @@ QtModuleEntry LoadQtModule() {
 }  // namespace
 
 int main(int argc, char** argv) {
+#if MORVEL_HAVE_WIN32
+  // The Windows program takes no arguments and reads none.
+  (void)argc;
+  (void)argv;
+#else
+  if (int status = AnswerCommandLine(argc, argv); status >= 0)
+    return status;
+#endif
   const char* forced = std::getenv("MORVEL_UI");
   std::string choice = forced ? forced : "";
   if (choice.empty()) {
@@ -82,7 +126,12 @@ int main(int argc, char** argv) {
   if (choice == "qt") {
 #if MORVEL_HAVE_QT
     if (QtModuleEntry create = LoadQtModule()) {
-      std::unique_ptr<framework::Backend> backend(create(&argc, argv));
+      // Qt sees no argument of the user's, since the program takes none; it keeps these for
+      // as long as it runs.
+      static char name[] = "morvel";
+      static char* qtArgv[] = {name, nullptr};
+      static int qtArgc = 1;
+      std::unique_ptr<framework::Backend> backend(create(&qtArgc, qtArgv));
       if (!backend)
         return 1;
       return framework::RunApplication(*backend);
@@ -117,8 +166,6 @@ int main(int argc, char** argv) {
     return Fail("this build has no Windows interface");
 #endif
   }
-  (void)argc;
-  (void)argv;
   std::fprintf(stderr, "morvel: MORVEL_UI must be qt, terminal, script or win32, not \"%s\"\n",
                choice.c_str());
   return 1;
