@@ -11,6 +11,7 @@
 #include "framework/app.h"
 #include "platform/process/process.h"
 #include "platform/session/session.h"
+#include "platform/text/visible_text.h"
 #include "res/identity.h"
 #include "ui/headless/script_backend.h"
 #if MORVEL_HAVE_TERMINAL
@@ -71,23 +72,28 @@ int AnswerCommandLine(int argc, char** argv) {
 #endif
 
 #if MORVEL_HAVE_QT
-// The desktop backend's entry point from its module next to the executable,
-// or null after one line on standard error saying why it cannot be loaded.
+// Where the desktop module may be: beside the executable in a build tree, and once installed in
+// the private library folder at the same place relative to the executable, so that the program
+// works from any prefix and from an unpacked copy.
+std::string QtModulePath(const std::string& folder) {
+  std::string directory = platform::ExecutablePath();
+  directory.erase(directory.rfind('/') + 1);
+  return directory + folder + kQtModuleFile;
+}
+
+// The desktop backend's entry point, or null after one line on standard error saying why it
+// cannot be loaded.
 QtModuleEntry LoadQtModule() {
-  std::string path = platform::ExecutablePath();
-  path.erase(path.rfind('/') + 1);
-  path += kQtModuleFile;
+  std::string path = QtModulePath("");
+  if (::access(path.c_str(), F_OK) != 0)
+    path = QtModulePath(MORVEL_QT_MODULE_DIR "/");
   void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   void* entry = module ? dlsym(module, kQtModuleEntry) : nullptr;
   if (!entry) {
     const char* why = dlerror();
-    std::string reason = why ? why : path;
-    // One line, whatever the loader said.
-    for (char& c : reason) {
-      if (c == '\n' || c == '\r')
-        c = ' ';
-    }
-    std::fprintf(stderr, "morvel: the desktop interface cannot be loaded: %s\n", reason.c_str());
+    // One line, whatever the loader said or the path holds.
+    std::fprintf(stderr, "morvel: the desktop interface cannot be loaded: %s\n",
+                 platform::ToVisibleText(why ? why : path, false).c_str());
     return nullptr;
   }
   return reinterpret_cast<QtModuleEntry>(entry);
