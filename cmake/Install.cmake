@@ -79,6 +79,8 @@ if(NOT TARGET morvel_qt_module)
 endif()
 install(FILES ${morvel_doc_files} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/morvel-qt
         COMPONENT qt)
+install(FILES ${morvel_packaging}/debian/morvel-qt.lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME morvel-qt COMPONENT qt)
 
 install(FILES ${morvel_packaging}/linux/com.quenlith.morvel.desktop
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications COMPONENT qt)
