@@ -1,5 +1,7 @@
 # The packages, made by CPack from the install rules (cmake/Install.cmake):
-# two Debian packages, "morvel" and "morvel-qt".
+# on POSIX systems two Debian packages, "morvel" and "morvel-qt"; on Windows
+# the zip. tools/package drives it and adds the Windows installer
+# (packaging/windows/morvel.nsi.in, configured here).
 
 set(CPACK_PACKAGE_NAME morvel)
 set(CPACK_PACKAGE_VENDOR ${MORVEL_VENDOR})
@@ -7,6 +9,19 @@ set(CPACK_PACKAGE_CONTACT ${MORVEL_PACKAGE_MAINTAINER})
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/dist)
+
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_VERSION ${MORVEL_VERSION_TEXT})
+  set(CPACK_PACKAGE_FILE_NAME morvel-${MORVEL_VERSION_TEXT}-win32)
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+  set(CPACK_ARCHIVE_COMPONENT_INSTALL OFF)
+  # The installer's script, with the version and the names from the identity values.
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/morvel.nsi.in
+                 ${PROJECT_BINARY_DIR}/packaging/morvel.nsi @ONLY)
+  include(CPack)
+  return()
+endif()
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_VERSION ${MORVEL_DEBIAN_VERSION})
