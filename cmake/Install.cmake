@@ -11,7 +11,13 @@ if(WIN32)
   # installer hand them out.
   install(TARGETS morvel RUNTIME DESTINATION . COMPONENT morvel)
   install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION . RENAME README.txt COMPONENT morvel)
-  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt COMPONENT morvel)
+  # The licence, followed by the notices of the libraries linked into morvel.exe.
+  file(READ ${PROJECT_SOURCE_DIR}/LICENSE morvel_licence)
+  file(READ ${morvel_packaging}/windows/third-party-notices.txt morvel_notices)
+  file(WRITE ${PROJECT_BINARY_DIR}/packaging/LICENSE.txt "${morvel_licence}${morvel_notices}")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+               ${PROJECT_SOURCE_DIR}/LICENSE ${morvel_packaging}/windows/third-party-notices.txt)
+  install(FILES ${PROJECT_BINARY_DIR}/packaging/LICENSE.txt DESTINATION . COMPONENT morvel)
   return()
 endif()
 
