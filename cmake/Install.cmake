@@ -75,11 +75,17 @@ configure_file(${morvel_packaging}/debian/changelog.in ${PROJECT_BINARY_DIR}/pac
 set(morvel_changelog ${PROJECT_BINARY_DIR}/packaging/changelog.gz)
 morvel_gzip(morvel_changelog ${PROJECT_BINARY_DIR}/packaging/changelog ${morvel_changelog})
 
-# Each package carries its own copyright file and changelog, as Debian asks.
+# Each package carries its own copyright file and changelog, as Debian asks, and the program's
+# package the README and the guides, compressed as Debian does with documents of this size.
 set(morvel_doc_files ${morvel_packaging}/debian/copyright ${morvel_changelog})
-install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/scripting.md
-              ${PROJECT_SOURCE_DIR}/docs/terminal.md ${morvel_doc_files}
-        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/morvel COMPONENT morvel)
+install(FILES ${morvel_doc_files} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/morvel
+        COMPONENT morvel)
+foreach(document README.md docs/scripting.md docs/terminal.md)
+  get_filename_component(name ${document} NAME)
+  set(compressed ${PROJECT_BINARY_DIR}/packaging/${name}.gz)
+  morvel_gzip(morvel_doc_${name} ${PROJECT_SOURCE_DIR}/${document} ${compressed})
+  install(FILES ${compressed} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/morvel COMPONENT morvel)
+endforeach()
 if(NOT TARGET morvel_qt_module)
   return()
 endif()

@@ -30,7 +30,7 @@ case $modules in
 esac
 [ -x "$scratch/first/bin/morvel" ] || fail "no bin/morvel"
 [ ! -e "$scratch/first/bin/morvel-qt.so" ] || fail "the desktop module is beside the program"
-for file in share/man/man1/morvel.1.gz share/doc/morvel/copyright share/doc/morvel/README.md \
+for file in share/man/man1/morvel.1.gz share/doc/morvel/copyright share/doc/morvel/README.md.gz \
   share/applications/com.quenlith.morvel.desktop share/metainfo/com.quenlith.morvel.metainfo.xml \
   share/icons/hicolor/scalable/apps/morvel.svg share/icons/hicolor/48x48/apps/morvel.png; do
   [ -f "$scratch/first/$file" ] || fail "no $file"
