@@ -75,9 +75,14 @@ int AnswerCommandLine(int argc, char** argv) {
 // Where the desktop module may be: beside the executable in a build tree, and once installed in
 // the private library folder at the same place relative to the executable, so that the program
 // works from any prefix and from an unpacked copy.
+// Empty when the program's own path is unknown: a module is never looked for in the current
+// folder or on the library path.
 std::string QtModulePath(const std::string& folder) {
   std::string directory = platform::ExecutablePath();
-  directory.erase(directory.rfind('/') + 1);
+  std::size_t slash = directory.rfind('/');
+  if (slash == std::string::npos)
+    return std::string();
+  directory.erase(slash + 1);
   return directory + folder + kQtModuleFile;
 }
 
@@ -85,6 +90,12 @@ std::string QtModulePath(const std::string& folder) {
 // cannot be loaded.
 QtModuleEntry LoadQtModule() {
   std::string path = QtModulePath("");
+  if (path.empty()) {
+    std::fputs(
+        "morvel: the desktop interface cannot be loaded: the program's own path is unknown\n",
+        stderr);
+    return nullptr;
+  }
   if (::access(path.c_str(), F_OK) != 0)
     path = QtModulePath(MORVEL_QT_MODULE_DIR "/");
   void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);

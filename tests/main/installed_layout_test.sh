@@ -51,4 +51,16 @@ case $said in
 esac
 [ "$(printf '%s\n' "$said" | wc -l)" -eq 1 ] || fail "more than one line without the module"
 
+# Without its own path (no /proc) the program looks for no module at all, rather than at paths
+# relative to the current folder. Needs a mount namespace of its own (root).
+if unshare -m true 2>/dev/null; then
+  said=$(unshare -m sh -c 'umount -l /proc &&
+    env -u WAYLAND_DISPLAY DISPLAY=:99 MORVEL_UI=qt "$1" </dev/null 2>&1 >/dev/null' sh \
+    "$scratch/moved/bin/morvel" || true)
+  [ "$said" = "morvel: the desktop interface cannot be loaded: the program's own path is unknown" ] ||
+    fail "without /proc: $said"
+else
+  echo "skipped the check without /proc: no mount namespace can be made here"
+fi
+
 [ "$failures" -eq 0 ] && echo "installed layout: every check passed"
