@@ -4,7 +4,13 @@ set(CMAKE_CXX_STANDARD_REQUIRED ON)
 set(CMAKE_CXX_EXTENSIONS OFF)
 set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 
-option(MORVEL_WERROR "Treat warnings as errors" ON)
+# MORVEL_WERROR was this option's earlier name; a cache that still sets it keeps its choice.
+if(DEFINED MORVEL_WERROR)
+  set(morvel_warnings_as_errors_default ${MORVEL_WERROR})
+else()
+  set(morvel_warnings_as_errors_default ON)
+endif()
+option(MORVEL_WARNINGS_AS_ERRORS "Treat warnings as errors" ${morvel_warnings_as_errors_default})
 option(MORVEL_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 if(WIN32)
   set(morvel_posix_backends OFF)
@@ -17,7 +23,7 @@ option(MORVEL_WITH_TERMINAL "Build the ncurses terminal backend" ${morvel_posix_
 add_library(morvel_options INTERFACE)
 target_compile_options(morvel_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow
                                                 -Wnon-virtual-dtor -Wformat=2 -Wformat-security)
-if(MORVEL_WERROR)
+if(MORVEL_WARNINGS_AS_ERRORS)
   target_compile_options(morvel_options INTERFACE -Werror)
 endif()
 # GCC 12 reports a false -Wrestrict on plain std::string assignments once

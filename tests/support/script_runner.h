@@ -46,8 +46,10 @@ struct ScriptOptions {
   std::string binary;
 };
 
-// Runs the program with MORVEL_UI=script, feeding `script` on standard input.
-ScriptRun RunScript(const std::string& script, const ScriptOptions& options);
+// Runs the program with MORVEL_UI=script, feeding `script` on standard input, with `arguments`
+// after the program's name on its command line (plain words on Windows: no quoting).
+ScriptRun RunScript(const std::string& script, const ScriptOptions& options,
+                    const std::vector<std::string>& arguments = {});
 
 // Lines of one window in a dump: its "window ..." line and the lines below it.
 std::vector<std::string> WindowLines(const std::vector<std::string>& dump,

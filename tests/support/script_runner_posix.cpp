@@ -56,7 +56,8 @@ std::string ReadAll(int fd) {
 
 }  // namespace
 
-ScriptRun RunScript(const std::string& script, const ScriptOptions& options) {
+ScriptRun RunScript(const std::string& script, const ScriptOptions& options,
+                    const std::vector<std::string>& arguments) {
   if (options.configHome.empty())
     throw std::invalid_argument("RunScript needs a configHome");
   std::string script_file;
@@ -100,7 +101,11 @@ ScriptRun RunScript(const std::string& script, const ScriptOptions& options) {
     }
     if (!options.workingDirectory.empty() && chdir(options.workingDirectory.c_str()) != 0)
       _exit(126);
-    execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
+    std::vector<char*> argv{binary.data()};
+    for (const std::string& argument : arguments)
+      argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    execv(binary.c_str(), argv.data());
     _exit(127);
   }
   ScriptRun run;

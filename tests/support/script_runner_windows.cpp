@@ -92,7 +92,8 @@ class EnvironmentForChild {
 
 // Settings live in the registry here; configHome only names the scratch folder
 // that holds the run's input and output.
-ScriptRun RunScript(const std::string& script, const ScriptOptions& options) {
+ScriptRun RunScript(const std::string& script, const ScriptOptions& options,
+                    const std::vector<std::string>& arguments) {
   if (options.configHome.empty())
     throw std::invalid_argument("RunScript needs a configHome");
   const std::string base = options.configHome + "\\script-" + std::to_string(::GetTickCount());
@@ -114,6 +115,8 @@ ScriptRun RunScript(const std::string& script, const ScriptOptions& options) {
     }
     std::string binary = options.binary.empty() ? MORVEL_BINARY : options.binary;
     std::string command = "\"" + binary + "\"";
+    for (const std::string& argument : arguments)
+      command += " " + argument;
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;

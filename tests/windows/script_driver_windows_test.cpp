@@ -127,4 +127,16 @@ TEST_F(ScriptDriverWindowsTest, EditFileHandsAPathWithSpacesOverAsOneArgument) {
   EXPECT_EQ(arguments, std::vector<std::string>{file});
 }
 
+// The Windows program takes no arguments: --version and --help are no answers there, and the
+// windows come up as without them.
+TEST_F(ScriptDriverWindowsTest, ArgumentsAreNotReadAndTheWindowsComeUp) {
+  for (const char* argument : {"--version", "--help", "-x"}) {
+    auto run =
+        testing_support::RunScript("dump\nkey escape\n", {scratch_.Path(), {}, {}, {}}, {argument});
+    EXPECT_EQ(run.exitCode, 0) << argument << run.err;
+    EXPECT_EQ(run.err, "") << argument;
+    EXPECT_FALSE(WindowLines(run.LastDump(), "130").empty()) << argument << run.out;
+  }
+}
+
 }  // namespace
