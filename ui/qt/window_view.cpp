@@ -4,6 +4,8 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QGroupBox>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -252,9 +254,13 @@ void WindowView::ConnectList(Binding& binding) {
       list.HasStyle(framework::kStyleHScroll) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
   view->setFrameShape(list.HasStyle(framework::kStyleBorder) ? QFrame::StyledPanel
                                                              : QFrame::NoFrame);
+  // Fixed width, so that markers tell apart and numbers and text stand in
+  // columns, as in the file itself.
+  view->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   binding.listModel = new ListBoxModel(list, view);
-  // The list's tab stops: every 32 dialog units, eight average characters.
-  binding.listDelegate = new ListLineDelegate(*view, list, units_.PixelsPerX() * 32);
+  // The list's tab stops: every eight characters.
+  double tabStop = QFontMetricsF(view->font()).horizontalAdvance(QLatin1Char(' ')) * 8;
+  binding.listDelegate = new ListLineDelegate(*view, list, tabStop);
   view->setItemDelegate(binding.listDelegate);
   view->setModel(binding.listModel);
   framework::Control* control = binding.control;

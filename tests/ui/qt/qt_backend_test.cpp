@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFontInfo>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -252,6 +253,7 @@ class QtBackendTest : public QObject {
   void timersRunInNestedLoopsWithFileDialogAndMessageBox();
   void supportDialogLeavesCriteriaUsable();
   void searchThroughTheWidgets();
+  void listUsesAFixedWidthFont();
   void everyWindowDrawsSomething();
   void withoutADisplayOneLineAndFailure();
   void withoutTheDesktopModuleOneLineAndFailure();
@@ -881,6 +883,18 @@ void QtBackendTest::searchThroughTheWidgets() {
     Click(ControlWidget<QPushButton>(&view, IDCANCEL));
   });
   QCOMPARE(ended, IDCANCEL);
+}
+
+void QtBackendTest::listUsesAFixedWidthFont() {
+  RecordingDialog dialog(res::ListFilesTemplate());
+  RunDriven(dialog, [&](QWidget& view) {
+    auto* list = ControlWidget<QListView>(&view, res::IDC_RESULTS_LIST);
+    QVERIFY(QFontInfo(list->font()).fixedPitch());
+    // The markers take the same room, so numbers and text stand in columns.
+    QFontMetricsF metrics(list->font());
+    QCOMPARE(metrics.horizontalAdvance(QStringLiteral("     . 12 ")),
+             metrics.horizontalAdvance(QStringLiteral("     : 13 ")));
+  });
 }
 
 void QtBackendTest::everyWindowDrawsSomething() {
