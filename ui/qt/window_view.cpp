@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFontDatabase>
@@ -242,7 +243,7 @@ QWidget* WindowView::MakeWidget(Binding& binding) {
 
 void WindowView::ConnectList(Binding& binding) {
   auto& list = static_cast<framework::ListBox&>(*binding.control);
-  auto* view = static_cast<QListView*>(binding.widget);
+  auto* view = static_cast<ListLineView*>(binding.widget);
   view->setUniformItemSizes(true);
   view->setSelectionMode(QAbstractItemView::SingleSelection);
   view->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -280,6 +281,13 @@ void WindowView::ConnectList(Binding& binding) {
   connect(view, &QListView::doubleClicked, this, [this, control](const QModelIndex& index) {
     if (!applying_ && index.isValid())
       Act(*control, [control, row = index.row()] { framework::user::DoubleClick(*control, row); });
+  });
+  view->SetCopyAction([this, control] {
+    std::optional<std::string> copied;
+    if (window_)
+      gate_.Deliver(*window_, [control, &copied] { copied = framework::user::Copy(*control); });
+    if (copied)
+      QGuiApplication::clipboard()->setText(FromBytes(*copied));
   });
 }
 

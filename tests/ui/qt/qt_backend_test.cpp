@@ -3,6 +3,7 @@
 #include <QAbstractProxyModel>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
@@ -862,6 +863,17 @@ void QtBackendTest::searchThroughTheWidgets() {
       QVERIFY(list->model()->index(1, 0).data().toString().contains("two"));
       QVERIFY(list->model()->index(3, 0).data().toString().contains("four"));
       CheckDrawn(results, "results");
+
+      // Ctrl+C copies what a line stands for: no marker, no number.
+      const struct {
+        int row;
+        QString copied;
+      } copies[] = {{2, "needle here"}, {3, "four"}, {0, folder.filePath("tree/a.txt")}};
+      for (const auto& copy : copies) {
+        ClickRow(list, copy.row);
+        QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), copy.copied);
+      }
 
       Click(ControlWidget<QPushButton>(&results, res::IDC_ANOTHER_SEARCH));
     });
