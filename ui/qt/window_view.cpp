@@ -87,6 +87,55 @@ Qt::WindowFlags FlagsFor(const framework::DialogTemplate& dialog) {
   return flags;
 }
 
+// The end of `text` that fits into `room` pixels behind an ellipsis. Where the
+// end holds a "/", it is cut there, so that a path reads from a folder on.
+QString ElideStart(const QString& text, const QFontMetrics& metrics, int room) {
+  QString elided = metrics.elidedText(text, Qt::ElideLeft, room);
+  const QString ellipses[] = {QString(QChar(0x2026)), QStringLiteral("...")};
+  for (const QString& ellipsis : ellipses) {
+    if (!elided.startsWith(ellipsis))
+      continue;
+    qsizetype separator = elided.indexOf(u'/', ellipsis.size() + 1);
+    if (separator >= 0)
+      return ellipsis + elided.mid(separator);
+    break;
+  }
+  return elided;
+}
+
+// A label that shows its text on one line; a text too long for it shows its
+// end, the beginning elided, so that the file name of a long path is what
+// stays in view. The whole text is its accessible name then.
+class TailLabel : public QLabel {
+ public:
+  explicit TailLabel(QWidget* parent) : QLabel(parent) {}
+
+  void SetWholeText(const QString& text) {
+    if (text == whole_)
+      return;
+    whole_ = text;
+    Elide();
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QLabel::resizeEvent(event);
+    Elide();
+  }
+
+ private:
+  void Elide() {
+    int room = contentsRect().width();
+    bool fits = wordWrap() || fontMetrics().horizontalAdvance(whole_) <= room;
+    QString shown = fits ? whole_ : ElideStart(whole_, fontMetrics(), room);
+    if (text() != shown)
+      setText(shown);
+    setAccessibleName(fits ? QString() : whole_);
+  }
+
+  QString whole_;
+};
+
 bool IsEnterKey(const QKeyEvent& event) {
   bool enter = event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
   Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
@@ -232,12 +281,12 @@ QWidget* WindowView::MakeWidget(Binding& binding) {
     case ControlKind::Static:
       break;
   }
-  auto* label = new QLabel(this);
+  auto* label = new TailLabel(this);
   // File names and file contents are shown here: never as rich text.
   label->setTextFormat(Qt::PlainText);
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   label->setWordWrap(window_->Kind() == framework::WindowKind::MessageBox);
-  label->setText(caption);
+  label->SetWholeText(caption);
   return label;
 }
 
@@ -397,13 +446,11 @@ void WindowView::ApplyControl(Binding& binding) {
       break;
     }
     case ControlKind::Static: {
-      auto* label = static_cast<QLabel*>(widget);
       // A message's lines break where the program broke them; other labels
       // may show a file name, never as more than one line.
       if (window_ && window_->Kind() != framework::WindowKind::MessageBox)
         text = FromBytes(platform::ToVisibleText(control.Text(), false));
-      if (label->text() != text)
-        label->setText(text);
+      static_cast<TailLabel*>(widget)->SetWholeText(text);
       break;
     }
   }

@@ -1,6 +1,7 @@
 // Drives the desktop backend's real widgets on Qt's offscreen platform: each
 // test runs a dialog modally and acts on it from a timer, as a user would.
 #include <QAbstractProxyModel>
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -203,6 +204,15 @@ class ShowRecorder : public QObject {
   std::vector<Shown> shown;
 };
 
+// A label's text less the ellipsis in front, or a null string when it has none.
+QString AfterEllipsis(const QString& shown) {
+  for (const QString& ellipsis : {QString(QChar(0x2026)), QStringLiteral("...")}) {
+    if (shown.startsWith(ellipsis))
+      return shown.mid(ellipsis.size());
+  }
+  return {};
+}
+
 bool AnyProgramWindowVisible() {
   for (QWidget* widget : QApplication::topLevelWidgets()) {
     if (widget->isVisible() && widget->objectName().startsWith("window-"))
@@ -255,6 +265,7 @@ class QtBackendTest : public QObject {
   void supportDialogLeavesCriteriaUsable();
   void searchThroughTheWidgets();
   void listUsesAFixedWidthFont();
+  void statusLineShowsTheEndOfALongPath();
   void everyWindowDrawsSomething();
   void withoutADisplayOneLineAndFailure();
   void withoutTheDesktopModuleOneLineAndFailure();
@@ -906,6 +917,44 @@ void QtBackendTest::listUsesAFixedWidthFont() {
     QFontMetricsF metrics(list->font());
     QCOMPARE(metrics.horizontalAdvance(QStringLiteral("     . 12 ")),
              metrics.horizontalAdvance(QStringLiteral("     : 13 ")));
+  });
+}
+
+void QtBackendTest::statusLineShowsTheEndOfALongPath() {
+  const QString deep =
+      "/usr/include/" + QStringLiteral("deeper/").repeated(12) + "x86_64-linux-gnu/sys/epoll.h";
+  const QString longName = "/usr/include/" + QStringLiteral("n").repeated(300) + ".h";
+  const struct {
+    QString path;
+    bool elided;
+    bool fromASeparator;
+  } cases[] = {{"/usr/include/epoll.h", false, false}, {deep, true, true}, {longName, true, false}};
+  RecordingDialog dialog(res::ListFilesTemplate());
+  RunDriven(dialog, [&](QWidget& view) {
+    framework::Control* status = dialog.GetDlgItem(res::IDC_STATUS);
+    auto* label = ControlWidget<QLabel>(&view, res::IDC_STATUS);
+    QVERIFY(status && label);
+    for (const auto& c : cases) {
+      status->SetWindowText(c.path.toStdString());
+      QString shown = label->text();
+      QVERIFY2(label->fontMetrics().horizontalAdvance(shown) <= label->contentsRect().width(),
+               qPrintable(shown));
+      if (!c.elided) {
+        QCOMPARE(shown, c.path);
+        continue;
+      }
+      // The end of the path, with its beginning elided.
+      QString end = AfterEllipsis(shown);
+      QVERIFY2(!end.isEmpty() && c.path.endsWith(end), qPrintable(shown));
+      QCOMPARE(end.startsWith(u'/'), c.fromASeparator);
+      QCOMPARE(QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name), c.path);
+    }
+    // Wider, the label shows more of the same end.
+    status->SetWindowText(deep.toStdString());
+    QString narrow = AfterEllipsis(label->text());
+    label->resize(label->width() * 2, label->height());
+    QString wide = AfterEllipsis(label->text());
+    QVERIFY2(wide.size() > narrow.size() && wide.endsWith(narrow), qPrintable(wide));
   });
 }
 
