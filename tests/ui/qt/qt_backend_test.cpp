@@ -204,6 +204,24 @@ class ShowRecorder : public QObject {
   std::vector<Shown> shown;
 };
 
+// Counts the paint events of the widgets with one object name.
+class PaintCounter : public QObject {
+ public:
+  explicit PaintCounter(QString name) : name_(std::move(name)) { qApp->installEventFilter(this); }
+  ~PaintCounter() override { qApp->removeEventFilter(this); }
+
+  bool eventFilter(QObject* object, QEvent* event) override {
+    if (event->type() == QEvent::Paint && object->objectName() == name_)
+      ++count;
+    return false;
+  }
+
+  int count = 0;
+
+ private:
+  QString name_;
+};
+
 // A label's text less the ellipsis in front, or a null string when it has none.
 QString AfterEllipsis(const QString& shown) {
   for (const QString& ellipsis : {QString(QChar(0x2026)), QStringLiteral("...")}) {
@@ -266,6 +284,7 @@ class QtBackendTest : public QObject {
   void searchThroughTheWidgets();
   void listUsesAFixedWidthFont();
   void statusLineShowsTheEndOfALongPath();
+  void busySignWhileNoWindowIsShown();
   void everyWindowDrawsSomething();
   void withoutADisplayOneLineAndFailure();
   void withoutTheDesktopModuleOneLineAndFailure();
@@ -956,6 +975,60 @@ void QtBackendTest::statusLineShowsTheEndOfALongPath() {
     QString wide = AfterEllipsis(label->text());
     QVERIFY2(wide.size() > narrow.size() && wide.endsWith(narrow), qPrintable(wide));
   });
+}
+
+void QtBackendTest::busySignWhileNoWindowIsShown() {
+  PaintCounter paints("busy");
+  RecordingDialog criteria(res::FindFilesTemplate());
+  QPoint criteriaCentre;
+  bool signWhileCriteriaShown = true;
+  bool signShown = false;
+  bool signPainted = false;
+  bool signAlone = false;
+  QString signText;
+  QPoint signCentre;
+  bool signGoneWithResults = false;
+  criteria.onClick[res::IDC_SUPPORT_INFO] = [&] {
+    // A window over a shown one needs no sign.
+    RecordingDialog support(res::SupportInfoTemplate());
+    support.onInit = [&](RecordingDialog&) { signWhileCriteriaShown = ShownTopLevel("busy"); };
+    RunDriven(support, [](QWidget& view) { view.close(); });
+  };
+  criteria.onClick[res::IDC_SEARCH] = [&] {
+    criteriaCentre = ShownTopLevel(WindowName(res::IDD_FIND_FILES))->frameGeometry().center();
+    criteria.ShowWindow(framework::SW_HIDE);
+    RecordingDialog results(res::ListFilesTemplate());
+    // The initialisation stands for the first walk, which runs no event loop.
+    results.onInit = [&](RecordingDialog&) {
+      QWidget* sign = ShownTopLevel("busy");
+      signShown = sign;
+      signPainted = paints.count > 0;
+      signAlone = !AnyProgramWindowVisible();
+      if (auto* label = qobject_cast<QLabel*>(sign)) {
+        signText = label->text();
+        signCentre = label->frameGeometry().center();
+      }
+    };
+    RunDriven(results, [&](QWidget& view) {
+      signGoneWithResults = !ShownTopLevel("busy");
+      view.close();
+    });
+    criteria.ShowWindow(framework::SW_SHOWNORMAL);
+  };
+  RunDriven(criteria, [&](QWidget& view) {
+    Click(ControlWidget<QPushButton>(&view, res::IDC_SUPPORT_INFO));
+    Click(ControlWidget<QPushButton>(&view, res::IDC_SEARCH));
+    view.close();
+  });
+  QVERIFY(!signWhileCriteriaShown);
+  QVERIFY(signShown);
+  QVERIFY(signPainted);
+  QVERIFY(signAlone);
+  QCOMPARE(signText, QStringLiteral("Working..."));
+  QVERIFY2((signCentre - criteriaCentre).manhattanLength() <= 2,
+           qPrintable(QStringLiteral("%1,%2").arg(signCentre.x()).arg(signCentre.y())));
+  QVERIFY(signGoneWithResults);
+  QVERIFY(!ShownTopLevel("busy"));
 }
 
 void QtBackendTest::everyWindowDrawsSomething() {
