@@ -13,6 +13,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -152,7 +153,8 @@ class BackendCore : public InputGate {
     view->SyncWindow();
     if (window.IsVisible()) {
       if (!view->isVisible()) {
-        view->ShowWindowNow();
+        auto remembered = geometries_.find(window.TemplateId());
+        view->ShowWindowNow(remembered == geometries_.end() ? QByteArray() : remembered->second);
         lastHidden_.reset();
         ShowBusy();
       }
@@ -312,9 +314,12 @@ class BackendCore : public InputGate {
                        [](const QPointer<WindowView>& view) { return view && view->isVisible(); });
   }
 
-  // A window goes from the screen: where it stood, for the busy sign.
-  void NoteHidden(const framework::Window& /*window*/, const WindowView& view) {
+  // A window goes from the screen: where it stood, for the busy sign, and,
+  // for a window shown again in this run, the size and place the user gave it.
+  void NoteHidden(const framework::Window& window, const WindowView& view) {
     lastHidden_ = view.frameGeometry();
+    if (window.Kind() == framework::WindowKind::Dialog)
+      geometries_[window.TemplateId()] = view.saveGeometry();
   }
 
   QWidget* TopmostView() const {
@@ -343,6 +348,8 @@ class BackendCore : public InputGate {
   std::unique_ptr<QLabel> busySign_;
   // Where the window hidden last stood, until another one is shown.
   std::optional<QRect> lastHidden_;
+  // The last geometry of each dialog template's window, for this run only.
+  std::map<int, QByteArray> geometries_;
 };
 
 std::unique_ptr<QtBackend> QtBackend::Create(int& argc, char** argv) {

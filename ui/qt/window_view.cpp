@@ -548,10 +548,14 @@ void WindowView::FocusWidgetChanged(QWidget* widget) {
   }
 }
 
-void WindowView::ShowWindowNow() {
+void WindowView::ShowWindowNow(const QByteArray& geometry) {
   if (!placed_) {
     placed_ = true;
-    if (QScreen* screen = QApplication::primaryScreen()) {
+    // Where and as large as the user left the window before, else in the
+    // middle of the screen.
+    bool restored = !geometry.isEmpty() && restoreGeometry(geometry);
+    QScreen* screen = QApplication::primaryScreen();
+    if (!restored && screen) {
       QRect available = screen->availableGeometry();
       move(available.center() - QPoint(width() / 2, height() / 2));
     }

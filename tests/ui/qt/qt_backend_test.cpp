@@ -285,6 +285,7 @@ class QtBackendTest : public QObject {
   void listUsesAFixedWidthFont();
   void statusLineShowsTheEndOfALongPath();
   void busySignWhileNoWindowIsShown();
+  void windowsKeepTheSizeTheUserGaveThem();
   void everyWindowDrawsSomething();
   void withoutADisplayOneLineAndFailure();
   void withoutTheDesktopModuleOneLineAndFailure();
@@ -1029,6 +1030,46 @@ void QtBackendTest::busySignWhileNoWindowIsShown() {
            qPrintable(QStringLiteral("%1,%2").arg(signCentre.x()).arg(signCentre.y())));
   QVERIFY(signGoneWithResults);
   QVERIFY(!ShownTopLevel("busy"));
+}
+
+void QtBackendTest::windowsKeepTheSizeTheUserGaveThem() {
+  QSize given;
+  QPoint place;
+  QSize listGiven;
+  {
+    RecordingDialog first(res::ListFilesTemplate());
+    RunDriven(first, [&](QWidget& view) {
+      view.resize(view.minimumSize() + QSize(120, 90));
+      view.move(view.pos() + QPoint(-30, 20));
+      given = view.size();
+      place = view.pos();
+      listGiven = ControlWidget<QListView>(&view, res::IDC_RESULTS_LIST)->size();
+    });
+  }
+  // The results window of the next search.
+  RecordingDialog second(res::ListFilesTemplate());
+  RunDriven(second, [&](QWidget& view) {
+    QCOMPARE(view.size(), given);
+    QCOMPARE(view.pos(), place);
+    QCOMPARE(ControlWidget<QListView>(&view, res::IDC_RESULTS_LIST)->size(), listGiven);
+    // The windows of later tests start from the template's size.
+    view.resize(view.minimumSize());
+  });
+  // The criteria window, hidden and shown again as around a search.
+  RecordingDialog criteria(res::FindFilesTemplate());
+  criteria.onClick[res::IDC_SEARCH] = [&criteria] {
+    criteria.ShowWindow(framework::SW_HIDE);
+    criteria.ShowWindow(framework::SW_SHOWNORMAL);
+  };
+  RunDriven(criteria, [&](QWidget& view) {
+    view.move(view.pos() + QPoint(25, -15));
+    QPoint moved = view.pos();
+    QSize size = view.size();
+    Click(ControlWidget<QPushButton>(&view, res::IDC_SEARCH));
+    QVERIFY(view.isVisible());
+    QCOMPARE(view.pos(), moved);
+    QCOMPARE(view.size(), size);
+  });
 }
 
 void QtBackendTest::everyWindowDrawsSomething() {
