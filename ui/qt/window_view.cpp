@@ -23,6 +23,7 @@
 #include "framework/user_input.h"
 #include "framework/window.h"
 #include "platform/text/visible_text.h"
+#include "ui/qt/field_labels.h"
 #include "ui/qt/list_models.h"
 
 namespace qtui {
@@ -204,12 +205,29 @@ void WindowView::Build() {
       binding.widget->lower();
     ApplyControl(binding);
   }
+  NameFieldsByTheirLabels();
   baseSize_ = client;
   resize(client);
   if (Resizable()) {
     setMinimumSize(client);
   } else {
     setFixedSize(client);
+  }
+}
+
+void WindowView::NameFieldsByTheirLabels() {
+  // A screen reader announces a field by its name, and finds the caption
+  // beside it through the label's buddy; neither comes from the layout alone.
+  for (Binding& binding : bindings_) {
+    const Control* label = LabelOf(*window_, *binding.control);
+    const Binding* caption = label ? Find(*label) : nullptr;
+    if (!caption)
+      continue;
+    static_cast<QLabel*>(caption->widget)->setBuddy(binding.widget);
+    QString name = VisibleCaption(FromBytes(label->Text()));
+    binding.widget->setAccessibleName(name);
+    if (auto* combo = qobject_cast<QComboBox*>(binding.widget); combo && combo->lineEdit())
+      combo->lineEdit()->setAccessibleName(name);
   }
 }
 

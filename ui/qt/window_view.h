@@ -85,6 +85,8 @@ class WindowView : public QDialog {
 
   void Build();
   QWidget* MakeWidget(Binding& binding);
+  // Ties each field to the caption that labels it, for screen readers.
+  void NameFieldsByTheirLabels();
   void ConnectList(Binding& binding);
   void ApplyControl(Binding& binding);
   void ApplyListSelection(Binding& binding);

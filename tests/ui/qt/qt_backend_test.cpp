@@ -39,6 +39,7 @@
 #include "res/resource.h"
 #include "res/templates.h"
 #include "ui/qt/dialog_units.h"
+#include "ui/qt/field_labels.h"
 #include "ui/qt/qt_backend.h"
 
 namespace {
@@ -286,6 +287,8 @@ class QtBackendTest : public QObject {
   void statusLineShowsTheEndOfALongPath();
   void busySignWhileNoWindowIsShown();
   void windowsKeepTheSizeTheUserGaveThem();
+  void fieldsAreNamedByTheirLabels();
+  void labelsAreFoundByTheirPlace();
   void everyWindowDrawsSomething();
   void withoutADisplayOneLineAndFailure();
   void withoutTheDesktopModuleOneLineAndFailure();
@@ -1070,6 +1073,91 @@ void QtBackendTest::windowsKeepTheSizeTheUserGaveThem() {
     QCOMPARE(view.pos(), moved);
     QCOMPARE(view.size(), size);
   });
+}
+
+void QtBackendTest::fieldsAreNamedByTheirLabels() {
+  // Qt's interface for a list reports no relations of its own: its name and
+  // the label's relation carry the tie there.
+  const struct {
+    const framework::DialogTemplate& dialog;
+    int field;
+    QString label;
+    bool reportsItsLabel;
+  } fields[] = {
+      {res::FindFilesTemplate(), res::IDC_START_DIRECTORY, "Directory to start in", true},
+      {res::FindFilesTemplate(), res::IDC_FILENAME_PATTERN, "Filename pattern", true},
+      {res::FindFilesTemplate(), res::IDC_SEARCH_STRING, "Search for string in files", true},
+      {res::ListFilesTemplate(), res::IDC_EDITOR_PATH, "Pathname of editor to use:", true},
+      {res::ListFilesTemplate(), res::IDC_RESULTS_LIST, "Files found matching pattern", false},
+  };
+  for (const auto& f : fields) {
+    RecordingDialog dialog(f.dialog);
+    RunDriven(dialog, [&](QWidget& view) {
+      auto* widget = ControlWidget<QWidget>(&view, f.field);
+      QVERIFY(widget);
+      QLabel* label = nullptr;
+      for (QLabel* candidate : view.findChildren<QLabel*>()) {
+        if (candidate->text() == f.label)
+          label = candidate;
+      }
+      QVERIFY2(label, qPrintable(f.label));
+      QCOMPARE(label->buddy(), widget);
+      // A combo box's name is its text on this desktop; its field carries the label's.
+      QWidget* named = widget;
+      if (auto* combo = qobject_cast<QComboBox*>(widget))
+        named = combo->lineEdit();
+      QAccessibleInterface* field = QAccessible::queryAccessibleInterface(named);
+      QCOMPARE(field->text(QAccessible::Name), f.label);
+      // The field is labelled by the caption, and the caption labels the field.
+      QAccessibleInterface* fieldItself = QAccessible::queryAccessibleInterface(widget);
+      bool labelled = false;
+      for (const auto& [other, relation] : fieldItself->relations(QAccessible::Label))
+        labelled = labelled || other->object() == label;
+      if (f.reportsItsLabel)
+        QVERIFY2(labelled, qPrintable(f.label));
+      bool labels = false;
+      QAccessibleInterface* caption = QAccessible::queryAccessibleInterface(label);
+      for (const auto& [other, relation] : caption->relations(QAccessible::Labelled))
+        labels = labels || other->object() == widget;
+      QVERIFY2(labels, qPrintable(f.label));
+    });
+  }
+}
+
+void QtBackendTest::labelsAreFoundByTheirPlace() {
+  using framework::ControlKind;
+  constexpr int kField = 50;
+  const framework::ControlTemplate field{kField, ControlKind::Edit, "", {40, 40, 60, 12}, 0};
+  auto caption = [](const char* text, framework::DialogRect rect, int id = -1) {
+    return framework::ControlTemplate{id, ControlKind::Static, text, rect, 0};
+  };
+  const struct {
+    const char* name;
+    std::vector<framework::ControlTemplate> captions;
+    QString expected;
+  } cases[] = {
+      {"just above, over its width", {caption("Above", {30, 29, 40, 8})}, "Above"},
+      {"left of it, on its line", {caption("Left", {2, 42, 34, 8})}, "Left"},
+      {"the nearer of two above",
+       {caption("Far", {40, 22, 40, 8}), caption("Near", {40, 31, 40, 8})},
+       "Near"},
+      {"too far above", {caption("Far", {40, 10, 40, 8})}, ""},
+      {"above but beside it", {caption("Beside", {110, 30, 40, 8})}, ""},
+      {"below it", {caption("Below", {40, 54, 40, 8})}, ""},
+      {"a static with an id is the program's output", {caption("/status", {40, 30, 40, 8}, 7)}, ""},
+  };
+  for (const auto& c : cases) {
+    framework::DialogTemplate dialog;
+    dialog.id = 990;
+    dialog.width = 200;
+    dialog.height = 100;
+    dialog.controls = c.captions;
+    dialog.controls.push_back(field);
+    framework::Window window(framework::WindowKind::Dialog, dialog, nullptr);
+    const framework::Control* label = qtui::LabelOf(window, *window.Find(kField));
+    QCOMPARE(label ? QString::fromStdString(label->Text()) : QString(), c.expected);
+    window.Destroy();
+  }
 }
 
 void QtBackendTest::everyWindowDrawsSomething() {
