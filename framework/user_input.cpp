@@ -96,4 +96,11 @@ bool RequestClose(Window& window) {
   return true;
 }
 
+std::optional<std::string> Copy(Control& control) {
+  if (!Acceptable(control))
+    return std::nullopt;
+  WindowEvents* events = control.Owner().Events();
+  return events ? events->TextToCopy(control.Id()) : std::nullopt;
+}
+
 }  // namespace framework::user

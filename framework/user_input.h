@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "framework/window.h"
@@ -24,6 +25,8 @@ bool DoubleClick(Control& control, int index);
 bool PressEnter(Window& window);
 // Esc and the close box.
 bool RequestClose(Window& window);
+// Ctrl+C on a control: the text its window gives to copy, if any.
+std::optional<std::string> Copy(Control& control);
 
 }  // namespace user
 }  // namespace framework

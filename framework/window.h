@@ -157,6 +157,9 @@ class WindowEvents {
   virtual void OnNotify(int controlId, int code) = 0;
   // Esc or the close box.
   virtual void OnCloseRequest() = 0;
+  // Ctrl+C on a control: the text the program puts on the clipboard for it,
+  // or nothing when it has no text of its own to give.
+  virtual std::optional<std::string> TextToCopy(int /*controlId*/) { return std::nullopt; }
 };
 
 // One top-level window: a dialog made from its template, a message box, or an

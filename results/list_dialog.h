@@ -23,6 +23,8 @@ class CListDialog : public framework::CDialog {
 
   int DoModal() override;
   bool OnInitDialog() override;
+  // Ctrl+C on the results list copies what its selected line stands for.
+  std::optional<std::string> TextToCopy(int controlId) override;
 
   // 1 once the user chose Another Search, else 0.
   int IsAnotherSearch() const;

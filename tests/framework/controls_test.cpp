@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,6 +31,11 @@ class RecordingEvents : public WindowEvents {
  public:
   void OnNotify(int controlId, int code) override { notifications.emplace_back(controlId, code); }
   void OnCloseRequest() override { ++closeRequests; }
+  std::optional<std::string> TextToCopy(int controlId) override {
+    if (controlId != 11)
+      return std::nullopt;
+    return "copied from " + std::to_string(controlId);
+  }
   std::vector<std::pair<int, int>> notifications;
   int closeRequests = 0;
 };
@@ -156,6 +162,14 @@ TEST_F(ControlsTest, EnterPressesTheDefaultButtonAndEscapeAsksToClose) {
   EXPECT_TRUE(user::RequestClose(window));
   EXPECT_EQ(events.notifications, (std::vector<std::pair<int, int>>{{14, BN_CLICKED}}));
   EXPECT_EQ(events.closeRequests, 1);
+}
+
+TEST_F(ControlsTest, CopyTakesTheTextTheWindowGivesForAUsableControl) {
+  EXPECT_EQ(user::Copy(list), std::optional<std::string>("copied from 11"));
+  EXPECT_EQ(user::Copy(edit), std::nullopt);
+  list.EnableWindow(false);
+  EXPECT_EQ(user::Copy(list), std::nullopt);
+  EXPECT_TRUE(events.notifications.empty());
 }
 
 TEST_F(ControlsTest, DestroyedWindowLeavesTheWindowList) {

@@ -238,6 +238,13 @@ QSize ListLineDelegate::sizeHint(const QStyleOptionViewItem& option,
 // ---- ListLineView
 
 void ListLineView::keyPressEvent(QKeyEvent* event) {
+  if (event->matches(QKeySequence::Copy)) {
+    // Never the view's own copy of the shown line, marker and number included.
+    if (copy_)
+      copy_();
+    event->accept();
+    return;
+  }
   int key = event->key();
   Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
   if ((key == Qt::Key_Left || key == Qt::Key_Right) && modifiers == Qt::NoModifier) {

@@ -4,6 +4,8 @@
 #include <QListView>
 #include <QStyledItemDelegate>
 #include <array>
+#include <functional>
+#include <utility>
 
 namespace framework {
 class ComboBox;
@@ -88,8 +90,8 @@ class ListLineDelegate : public QStyledItemDelegate {
 
 // A list box's view: keys as a list box takes them (End and Page Down from
 // no selection go to the end, a moved cursor always selects its row, Left
-// and Right scroll sideways), and a line too long for the view shows its
-// whole text as a tooltip.
+// and Right scroll sideways, Ctrl+C copies what the program gives), and a
+// line too long for the view shows its whole text as a tooltip.
 class ListLineView : public QListView {
   Q_OBJECT
  public:
@@ -97,6 +99,8 @@ class ListLineView : public QListView {
 
   // Rows came into the list: a key that found it empty moves to them now.
   void RowsArrived();
+  // What Ctrl+C does: the program, not the view, knows what a line stands for.
+  void SetCopyAction(std::function<void()> copy) { copy_ = std::move(copy); }
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -109,6 +113,7 @@ class ListLineView : public QListView {
   // A moving key pressed while the list was still empty (a search shows its
   // first file a moment after its window), or 0.
   int pendingKey_ = 0;
+  std::function<void()> copy_;
 };
 
 }  // namespace qtui

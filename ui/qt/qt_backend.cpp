@@ -4,12 +4,17 @@
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QLabel>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -48,6 +53,25 @@ WindowView* ViewOf(const framework::Window& window) {
   return static_cast<WindowView*>(window.backendData);
 }
 
+// How long the busy sign waits for the window system to show it before it
+// paints anyway.
+constexpr qint64 kBusySignShowWaitMs = 500;
+
+// A small window that says the program is working, like the terminal's note.
+std::unique_ptr<QLabel> MakeBusySign() {
+  auto sign = std::make_unique<QLabel>(QStringLiteral("Working..."));
+  sign->setObjectName(QStringLiteral("busy"));
+  sign->setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint);
+  sign->setWindowTitle(QApplication::applicationDisplayName());
+  sign->setAttribute(Qt::WA_ShowWithoutActivating);
+  sign->setFrameStyle(QFrame::Panel | QFrame::Raised);
+  sign->setLineWidth(2);
+  sign->setAlignment(Qt::AlignCenter);
+  sign->setMargin(sign->fontMetrics().height());
+  sign->adjustSize();
+  return sign;
+}
+
 }  // namespace
 
 // Everything the backend keeps: the application object, the clock and timer,
@@ -72,7 +96,7 @@ class BackendCore : public InputGate {
   ~BackendCore() override {
     QObject::disconnect(focusConnection_);
     busy_ = 0;
-    ShowBusyCursor();
+    ShowBusy();
     for (const QPointer<WindowView>& view : views_)
       delete view.data();
   }
@@ -106,6 +130,8 @@ class BackendCore : public InputGate {
 
   void WindowDestroyed(framework::Window& window) {
     if (WindowView* view = ViewOf(window)) {
+      if (view->isVisible())
+        NoteHidden(window, *view);
       window.backendData = nullptr;
       view->Detach();
       view->hide();
@@ -126,32 +152,36 @@ class BackendCore : public InputGate {
     // Caption and focus first: a window is never shown with a stale caption.
     view->SyncWindow();
     if (window.IsVisible()) {
-      if (!view->isVisible())
-        view->ShowWindowNow();
+      if (!view->isVisible()) {
+        auto remembered = geometries_.find(window.TemplateId());
+        view->ShowWindowNow(remembered == geometries_.end() ? QByteArray() : remembered->second);
+        lastHidden_.reset();
+        ShowBusy();
+      }
     } else if (view->isVisible()) {
+      NoteHidden(window, *view);
       view->hide();
     }
   }
 
   void SetBusy(bool busy) {
     busy_ += busy ? 1 : -1;
-    ShowBusyCursor();
-    if (busy) {
-      // Lets hides (the criteria window, before the first walk), the busy
-      // cursor and pending repaints reach the screen before the program goes
-      // on working; user input waits in the queue, and timers and input that
-      // would reach the framework are held off by the depth.
-      ++depth_;
+    // Lets hides (the criteria window, before the first walk), the busy
+    // cursor and sign and pending repaints reach the screen before the
+    // program goes on working; user input waits in the queue, and timers
+    // and input that would reach the framework are held off by the depth.
+    ++depth_;
+    ShowBusy();
+    if (busy)
       QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-      --depth_;
-    }
+    --depth_;
   }
 
   void RunModalLoop(const std::function<bool()>& finished) {
     // A window shown while the program is busy (a message box during an
     // initialisation) takes input: no busy cursor over it.
     int outerBusy = std::exchange(busy_, 0);
-    ShowBusyCursor();
+    ShowBusy();
     ArmTimer();
     ModalLoop entry{&finished, nullptr, false};
     QEventLoop loop;
@@ -166,13 +196,13 @@ class BackendCore : public InputGate {
     depth_ = outerDepth;
     loops_.pop_back();
     busy_ = outerBusy;
-    ShowBusyCursor();
+    ShowBusy();
   }
 
   std::optional<std::string> RunOpenFileDialog(framework::Window& window,
                                                const framework::OpenFileRequest& request) {
     int outerBusy = std::exchange(busy_, 0);
-    ShowBusyCursor();
+    ShowBusy();
     FileChooserView dialog(TopmostView(), request);
     fileDialogs_.emplace_back(&window, &dialog);
     QEventLoop loop;
@@ -186,7 +216,7 @@ class BackendCore : public InputGate {
     fileDialogs_.erase(std::find_if(fileDialogs_.begin(), fileDialogs_.end(),
                                     [&](const auto& entry) { return entry.second == &dialog; }));
     busy_ = outerBusy;
-    ShowBusyCursor();
+    ShowBusy();
     if (dialog.result() != QDialog::Accepted)
       return std::nullopt;
     return dialog.Chosen();
@@ -234,15 +264,62 @@ class BackendCore : public InputGate {
     ArmTimer();
   }
 
-  void ShowBusyCursor() {
+  // The busy cursor over the program's windows while it is busy, and the
+  // busy sign while it is busy and none of them is shown.
+  void ShowBusy() {
     bool wanted = busy_ > 0;
-    if (wanted == cursorShown_)
+    if (wanted != cursorShown_) {
+      cursorShown_ = wanted;
+      if (wanted)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+      else
+        QApplication::restoreOverrideCursor();
+    }
+    ShowBusySign(wanted && lastHidden_ && !AnyViewVisible());
+  }
+
+  // The sign stands where the window that was hidden last stood: the user
+  // acted there and waits for what comes next. At start-up, before any
+  // window was shown, the desktop's own launch feedback stands for it.
+  void ShowBusySign(bool wanted) {
+    if (!wanted) {
+      if (busySign_ && busySign_->isVisible())
+        busySign_->hide();
       return;
-    cursorShown_ = wanted;
-    if (wanted)
-      QApplication::setOverrideCursor(Qt::WaitCursor);
-    else
-      QApplication::restoreOverrideCursor();
+    }
+    if (busySign_ && busySign_->isVisible())
+      return;
+    if (!busySign_)
+      busySign_ = MakeBusySign();
+    busySign_->move(lastHidden_->center() - busySign_->rect().center());
+    busySign_->show();
+    // The program goes on working without running the event loop: the sign
+    // is painted here, as soon as the window system shows it.
+    ++depth_;
+    QElapsedTimer waited;
+    waited.start();
+    QWindow* handle = busySign_->windowHandle();
+    while (handle && !handle->isExposed() && waited.elapsed() < kBusySignShowWaitMs) {
+      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+      if (!handle->isExposed())
+        QThread::msleep(2);
+    }
+    busySign_->repaint();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    --depth_;
+  }
+
+  bool AnyViewVisible() const {
+    return std::any_of(views_.begin(), views_.end(),
+                       [](const QPointer<WindowView>& view) { return view && view->isVisible(); });
+  }
+
+  // A window goes from the screen: where it stood, for the busy sign, and,
+  // for a window shown again in this run, the size and place the user gave it.
+  void NoteHidden(const framework::Window& window, const WindowView& view) {
+    lastHidden_ = view.frameGeometry();
+    if (window.Kind() == framework::WindowKind::Dialog)
+      geometries_[window.TemplateId()] = view.saveGeometry();
   }
 
   QWidget* TopmostView() const {
@@ -268,6 +345,11 @@ class BackendCore : public InputGate {
   int depth_ = 0;
   int busy_ = 0;
   bool cursorShown_ = false;
+  std::unique_ptr<QLabel> busySign_;
+  // Where the window hidden last stood, until another one is shown.
+  std::optional<QRect> lastHidden_;
+  // The last geometry of each dialog template's window, for this run only.
+  std::map<int, QByteArray> geometries_;
 };
 
 std::unique_ptr<QtBackend> QtBackend::Create(int& argc, char** argv) {

@@ -2,8 +2,11 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QGroupBox>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -20,6 +23,7 @@
 #include "framework/user_input.h"
 #include "framework/window.h"
 #include "platform/text/visible_text.h"
+#include "ui/qt/field_labels.h"
 #include "ui/qt/list_models.h"
 
 namespace qtui {
@@ -83,6 +87,55 @@ Qt::WindowFlags FlagsFor(const framework::DialogTemplate& dialog) {
     flags |= Qt::WindowMinimizeButtonHint;
   return flags;
 }
+
+// The end of `text` that fits into `room` pixels behind an ellipsis. Where the
+// end holds a "/", it is cut there, so that a path reads from a folder on.
+QString ElideStart(const QString& text, const QFontMetrics& metrics, int room) {
+  QString elided = metrics.elidedText(text, Qt::ElideLeft, room);
+  const QString ellipses[] = {QString(QChar(0x2026)), QStringLiteral("...")};
+  for (const QString& ellipsis : ellipses) {
+    if (!elided.startsWith(ellipsis))
+      continue;
+    qsizetype separator = elided.indexOf(u'/', ellipsis.size() + 1);
+    if (separator >= 0)
+      return ellipsis + elided.mid(separator);
+    break;
+  }
+  return elided;
+}
+
+// A label that shows its text on one line; a text too long for it shows its
+// end, the beginning elided, so that the file name of a long path is what
+// stays in view. The whole text is its accessible name then.
+class TailLabel : public QLabel {
+ public:
+  explicit TailLabel(QWidget* parent) : QLabel(parent) {}
+
+  void SetWholeText(const QString& text) {
+    if (text == whole_)
+      return;
+    whole_ = text;
+    Elide();
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QLabel::resizeEvent(event);
+    Elide();
+  }
+
+ private:
+  void Elide() {
+    int room = contentsRect().width();
+    bool fits = wordWrap() || fontMetrics().horizontalAdvance(whole_) <= room;
+    QString shown = fits ? whole_ : ElideStart(whole_, fontMetrics(), room);
+    if (text() != shown)
+      setText(shown);
+    setAccessibleName(fits ? QString() : whole_);
+  }
+
+  QString whole_;
+};
 
 bool IsEnterKey(const QKeyEvent& event) {
   bool enter = event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
@@ -152,12 +205,29 @@ void WindowView::Build() {
       binding.widget->lower();
     ApplyControl(binding);
   }
+  NameFieldsByTheirLabels();
   baseSize_ = client;
   resize(client);
   if (Resizable()) {
     setMinimumSize(client);
   } else {
     setFixedSize(client);
+  }
+}
+
+void WindowView::NameFieldsByTheirLabels() {
+  // A screen reader announces a field by its name, and finds the caption
+  // beside it through the label's buddy; neither comes from the layout alone.
+  for (Binding& binding : bindings_) {
+    const Control* label = LabelOf(*window_, *binding.control);
+    const Binding* caption = label ? Find(*label) : nullptr;
+    if (!caption)
+      continue;
+    static_cast<QLabel*>(caption->widget)->setBuddy(binding.widget);
+    QString name = VisibleCaption(FromBytes(label->Text()));
+    binding.widget->setAccessibleName(name);
+    if (auto* combo = qobject_cast<QComboBox*>(binding.widget); combo && combo->lineEdit())
+      combo->lineEdit()->setAccessibleName(name);
   }
 }
 
@@ -229,18 +299,18 @@ QWidget* WindowView::MakeWidget(Binding& binding) {
     case ControlKind::Static:
       break;
   }
-  auto* label = new QLabel(this);
+  auto* label = new TailLabel(this);
   // File names and file contents are shown here: never as rich text.
   label->setTextFormat(Qt::PlainText);
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   label->setWordWrap(window_->Kind() == framework::WindowKind::MessageBox);
-  label->setText(caption);
+  label->SetWholeText(caption);
   return label;
 }
 
 void WindowView::ConnectList(Binding& binding) {
   auto& list = static_cast<framework::ListBox&>(*binding.control);
-  auto* view = static_cast<QListView*>(binding.widget);
+  auto* view = static_cast<ListLineView*>(binding.widget);
   view->setUniformItemSizes(true);
   view->setSelectionMode(QAbstractItemView::SingleSelection);
   view->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -252,9 +322,13 @@ void WindowView::ConnectList(Binding& binding) {
       list.HasStyle(framework::kStyleHScroll) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
   view->setFrameShape(list.HasStyle(framework::kStyleBorder) ? QFrame::StyledPanel
                                                              : QFrame::NoFrame);
+  // Fixed width, so that markers tell apart and numbers and text stand in
+  // columns, as in the file itself.
+  view->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   binding.listModel = new ListBoxModel(list, view);
-  // The list's tab stops: every 32 dialog units, eight average characters.
-  binding.listDelegate = new ListLineDelegate(*view, list, units_.PixelsPerX() * 32);
+  // The list's tab stops: every eight characters.
+  double tabStop = QFontMetricsF(view->font()).horizontalAdvance(QLatin1Char(' ')) * 8;
+  binding.listDelegate = new ListLineDelegate(*view, list, tabStop);
   view->setItemDelegate(binding.listDelegate);
   view->setModel(binding.listModel);
   framework::Control* control = binding.control;
@@ -274,6 +348,13 @@ void WindowView::ConnectList(Binding& binding) {
   connect(view, &QListView::doubleClicked, this, [this, control](const QModelIndex& index) {
     if (!applying_ && index.isValid())
       Act(*control, [control, row = index.row()] { framework::user::DoubleClick(*control, row); });
+  });
+  view->SetCopyAction([this, control] {
+    std::optional<std::string> copied;
+    if (window_)
+      gate_.Deliver(*window_, [control, &copied] { copied = framework::user::Copy(*control); });
+    if (copied)
+      QGuiApplication::clipboard()->setText(FromBytes(*copied));
   });
 }
 
@@ -383,13 +464,11 @@ void WindowView::ApplyControl(Binding& binding) {
       break;
     }
     case ControlKind::Static: {
-      auto* label = static_cast<QLabel*>(widget);
       // A message's lines break where the program broke them; other labels
       // may show a file name, never as more than one line.
       if (window_ && window_->Kind() != framework::WindowKind::MessageBox)
         text = FromBytes(platform::ToVisibleText(control.Text(), false));
-      if (label->text() != text)
-        label->setText(text);
+      static_cast<TailLabel*>(widget)->SetWholeText(text);
       break;
     }
   }
@@ -487,10 +566,14 @@ void WindowView::FocusWidgetChanged(QWidget* widget) {
   }
 }
 
-void WindowView::ShowWindowNow() {
+void WindowView::ShowWindowNow(const QByteArray& geometry) {
   if (!placed_) {
     placed_ = true;
-    if (QScreen* screen = QApplication::primaryScreen()) {
+    // Where and as large as the user left the window before, else in the
+    // middle of the screen.
+    bool restored = !geometry.isEmpty() && restoreGeometry(geometry);
+    QScreen* screen = QApplication::primaryScreen();
+    if (!restored && screen) {
       QRect available = screen->availableGeometry();
       move(available.center() - QPoint(width() / 2, height() / 2));
     }

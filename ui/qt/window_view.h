@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDialog>
 #include <QRect>
 #include <QSize>
@@ -53,8 +54,9 @@ class WindowView : public QDialog {
   // The model window is gone: drop every pointer into it.
   void Detach();
 
-  // Puts the window in the middle of its screen the first time it is shown.
-  void ShowWindowNow();
+  // Shows the window. The first time, it takes `geometry` (as saveGeometry
+  // gives it) or, without one, the middle of its screen.
+  void ShowWindowNow(const QByteArray& geometry);
   // The user moved the keyboard focus to `widget` (or a widget inside it).
   void FocusWidgetChanged(QWidget* widget);
 
@@ -83,6 +85,8 @@ class WindowView : public QDialog {
 
   void Build();
   QWidget* MakeWidget(Binding& binding);
+  // Ties each field to the caption that labels it, for screen readers.
+  void NameFieldsByTheirLabels();
   void ConnectList(Binding& binding);
   void ApplyControl(Binding& binding);
   void ApplyListSelection(Binding& binding);

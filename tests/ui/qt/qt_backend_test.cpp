@@ -1,13 +1,16 @@
 // Drives the desktop backend's real widgets on Qt's offscreen platform: each
 // test runs a dialog modally and acts on it from a timer, as a user would.
 #include <QAbstractProxyModel>
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFontInfo>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -36,6 +39,7 @@
 #include "res/resource.h"
 #include "res/templates.h"
 #include "ui/qt/dialog_units.h"
+#include "ui/qt/field_labels.h"
 #include "ui/qt/qt_backend.h"
 
 namespace {
@@ -201,6 +205,33 @@ class ShowRecorder : public QObject {
   std::vector<Shown> shown;
 };
 
+// Counts the paint events of the widgets with one object name.
+class PaintCounter : public QObject {
+ public:
+  explicit PaintCounter(QString name) : name_(std::move(name)) { qApp->installEventFilter(this); }
+  ~PaintCounter() override { qApp->removeEventFilter(this); }
+
+  bool eventFilter(QObject* object, QEvent* event) override {
+    if (event->type() == QEvent::Paint && object->objectName() == name_)
+      ++count;
+    return false;
+  }
+
+  int count = 0;
+
+ private:
+  QString name_;
+};
+
+// A label's text less the ellipsis in front, or a null string when it has none.
+QString AfterEllipsis(const QString& shown) {
+  for (const QString& ellipsis : {QString(QChar(0x2026)), QStringLiteral("...")}) {
+    if (shown.startsWith(ellipsis))
+      return shown.mid(ellipsis.size());
+  }
+  return {};
+}
+
 bool AnyProgramWindowVisible() {
   for (QWidget* widget : QApplication::topLevelWidgets()) {
     if (widget->isVisible() && widget->objectName().startsWith("window-"))
@@ -252,6 +283,12 @@ class QtBackendTest : public QObject {
   void timersRunInNestedLoopsWithFileDialogAndMessageBox();
   void supportDialogLeavesCriteriaUsable();
   void searchThroughTheWidgets();
+  void listUsesAFixedWidthFont();
+  void statusLineShowsTheEndOfALongPath();
+  void busySignWhileNoWindowIsShown();
+  void windowsKeepTheSizeTheUserGaveThem();
+  void fieldsAreNamedByTheirLabels();
+  void labelsAreFoundByTheirPlace();
   void everyWindowDrawsSomething();
   void withoutADisplayOneLineAndFailure();
   void withoutTheDesktopModuleOneLineAndFailure();
@@ -861,6 +898,17 @@ void QtBackendTest::searchThroughTheWidgets() {
       QVERIFY(list->model()->index(3, 0).data().toString().contains("four"));
       CheckDrawn(results, "results");
 
+      // Ctrl+C copies what a line stands for: no marker, no number.
+      const struct {
+        int row;
+        QString copied;
+      } copies[] = {{2, "needle here"}, {3, "four"}, {0, folder.filePath("tree/a.txt")}};
+      for (const auto& copy : copies) {
+        ClickRow(list, copy.row);
+        QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), copy.copied);
+      }
+
       Click(ControlWidget<QPushButton>(&results, res::IDC_ANOTHER_SEARCH));
     });
     Click(search);
@@ -881,6 +929,235 @@ void QtBackendTest::searchThroughTheWidgets() {
     Click(ControlWidget<QPushButton>(&view, IDCANCEL));
   });
   QCOMPARE(ended, IDCANCEL);
+}
+
+void QtBackendTest::listUsesAFixedWidthFont() {
+  RecordingDialog dialog(res::ListFilesTemplate());
+  RunDriven(dialog, [&](QWidget& view) {
+    auto* list = ControlWidget<QListView>(&view, res::IDC_RESULTS_LIST);
+    QVERIFY(QFontInfo(list->font()).fixedPitch());
+    // The markers take the same room, so numbers and text stand in columns.
+    QFontMetricsF metrics(list->font());
+    QCOMPARE(metrics.horizontalAdvance(QStringLiteral("     . 12 ")),
+             metrics.horizontalAdvance(QStringLiteral("     : 13 ")));
+  });
+}
+
+void QtBackendTest::statusLineShowsTheEndOfALongPath() {
+  const QString deep =
+      "/usr/include/" + QStringLiteral("deeper/").repeated(12) + "x86_64-linux-gnu/sys/epoll.h";
+  const QString longName = "/usr/include/" + QStringLiteral("n").repeated(300) + ".h";
+  const struct {
+    QString path;
+    bool elided;
+    bool fromASeparator;
+  } cases[] = {{"/usr/include/epoll.h", false, false}, {deep, true, true}, {longName, true, false}};
+  RecordingDialog dialog(res::ListFilesTemplate());
+  RunDriven(dialog, [&](QWidget& view) {
+    framework::Control* status = dialog.GetDlgItem(res::IDC_STATUS);
+    auto* label = ControlWidget<QLabel>(&view, res::IDC_STATUS);
+    QVERIFY(status && label);
+    for (const auto& c : cases) {
+      status->SetWindowText(c.path.toStdString());
+      QString shown = label->text();
+      QVERIFY2(label->fontMetrics().horizontalAdvance(shown) <= label->contentsRect().width(),
+               qPrintable(shown));
+      if (!c.elided) {
+        QCOMPARE(shown, c.path);
+        continue;
+      }
+      // The end of the path, with its beginning elided.
+      QString end = AfterEllipsis(shown);
+      QVERIFY2(!end.isEmpty() && c.path.endsWith(end), qPrintable(shown));
+      QCOMPARE(end.startsWith(u'/'), c.fromASeparator);
+      QCOMPARE(QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name), c.path);
+    }
+    // Wider, the label shows more of the same end.
+    status->SetWindowText(deep.toStdString());
+    QString narrow = AfterEllipsis(label->text());
+    label->resize(label->width() * 2, label->height());
+    QString wide = AfterEllipsis(label->text());
+    QVERIFY2(wide.size() > narrow.size() && wide.endsWith(narrow), qPrintable(wide));
+  });
+}
+
+void QtBackendTest::busySignWhileNoWindowIsShown() {
+  PaintCounter paints("busy");
+  RecordingDialog criteria(res::FindFilesTemplate());
+  QPoint criteriaCentre;
+  bool signWhileCriteriaShown = true;
+  bool signShown = false;
+  bool signPainted = false;
+  bool signAlone = false;
+  QString signText;
+  QPoint signCentre;
+  bool signGoneWithResults = false;
+  criteria.onClick[res::IDC_SUPPORT_INFO] = [&] {
+    // A window over a shown one needs no sign.
+    RecordingDialog support(res::SupportInfoTemplate());
+    support.onInit = [&](RecordingDialog&) { signWhileCriteriaShown = ShownTopLevel("busy"); };
+    RunDriven(support, [](QWidget& view) { view.close(); });
+  };
+  criteria.onClick[res::IDC_SEARCH] = [&] {
+    criteriaCentre = ShownTopLevel(WindowName(res::IDD_FIND_FILES))->frameGeometry().center();
+    criteria.ShowWindow(framework::SW_HIDE);
+    RecordingDialog results(res::ListFilesTemplate());
+    // The initialisation stands for the first walk, which runs no event loop.
+    results.onInit = [&](RecordingDialog&) {
+      QWidget* sign = ShownTopLevel("busy");
+      signShown = sign;
+      signPainted = paints.count > 0;
+      signAlone = !AnyProgramWindowVisible();
+      if (auto* label = qobject_cast<QLabel*>(sign)) {
+        signText = label->text();
+        signCentre = label->frameGeometry().center();
+      }
+    };
+    RunDriven(results, [&](QWidget& view) {
+      signGoneWithResults = !ShownTopLevel("busy");
+      view.close();
+    });
+    criteria.ShowWindow(framework::SW_SHOWNORMAL);
+  };
+  RunDriven(criteria, [&](QWidget& view) {
+    Click(ControlWidget<QPushButton>(&view, res::IDC_SUPPORT_INFO));
+    Click(ControlWidget<QPushButton>(&view, res::IDC_SEARCH));
+    view.close();
+  });
+  QVERIFY(!signWhileCriteriaShown);
+  QVERIFY(signShown);
+  QVERIFY(signPainted);
+  QVERIFY(signAlone);
+  QCOMPARE(signText, QStringLiteral("Working..."));
+  QVERIFY2((signCentre - criteriaCentre).manhattanLength() <= 2,
+           qPrintable(QStringLiteral("%1,%2").arg(signCentre.x()).arg(signCentre.y())));
+  QVERIFY(signGoneWithResults);
+  QVERIFY(!ShownTopLevel("busy"));
+}
+
+void QtBackendTest::windowsKeepTheSizeTheUserGaveThem() {
+  QSize given;
+  QPoint place;
+  QSize listGiven;
+  {
+    RecordingDialog first(res::ListFilesTemplate());
+    RunDriven(first, [&](QWidget& view) {
+      view.resize(view.minimumSize() + QSize(120, 90));
+      view.move(view.pos() + QPoint(-30, 20));
+      given = view.size();
+      place = view.pos();
+      listGiven = ControlWidget<QListView>(&view, res::IDC_RESULTS_LIST)->size();
+    });
+  }
+  // The results window of the next search.
+  RecordingDialog second(res::ListFilesTemplate());
+  RunDriven(second, [&](QWidget& view) {
+    QCOMPARE(view.size(), given);
+    QCOMPARE(view.pos(), place);
+    QCOMPARE(ControlWidget<QListView>(&view, res::IDC_RESULTS_LIST)->size(), listGiven);
+    // The windows of later tests start from the template's size.
+    view.resize(view.minimumSize());
+  });
+  // The criteria window, hidden and shown again as around a search.
+  RecordingDialog criteria(res::FindFilesTemplate());
+  criteria.onClick[res::IDC_SEARCH] = [&criteria] {
+    criteria.ShowWindow(framework::SW_HIDE);
+    criteria.ShowWindow(framework::SW_SHOWNORMAL);
+  };
+  RunDriven(criteria, [&](QWidget& view) {
+    view.move(view.pos() + QPoint(25, -15));
+    QPoint moved = view.pos();
+    QSize size = view.size();
+    Click(ControlWidget<QPushButton>(&view, res::IDC_SEARCH));
+    QVERIFY(view.isVisible());
+    QCOMPARE(view.pos(), moved);
+    QCOMPARE(view.size(), size);
+  });
+}
+
+void QtBackendTest::fieldsAreNamedByTheirLabels() {
+  // Qt's interface for a list reports no relations of its own: its name and
+  // the label's relation carry the tie there.
+  const struct {
+    const framework::DialogTemplate& dialog;
+    int field;
+    QString label;
+    bool reportsItsLabel;
+  } fields[] = {
+      {res::FindFilesTemplate(), res::IDC_START_DIRECTORY, "Directory to start in", true},
+      {res::FindFilesTemplate(), res::IDC_FILENAME_PATTERN, "Filename pattern", true},
+      {res::FindFilesTemplate(), res::IDC_SEARCH_STRING, "Search for string in files", true},
+      {res::ListFilesTemplate(), res::IDC_EDITOR_PATH, "Pathname of editor to use:", true},
+      {res::ListFilesTemplate(), res::IDC_RESULTS_LIST, "Files found matching pattern", false},
+  };
+  for (const auto& f : fields) {
+    RecordingDialog dialog(f.dialog);
+    RunDriven(dialog, [&](QWidget& view) {
+      auto* widget = ControlWidget<QWidget>(&view, f.field);
+      QVERIFY(widget);
+      QLabel* label = nullptr;
+      for (QLabel* candidate : view.findChildren<QLabel*>()) {
+        if (candidate->text() == f.label)
+          label = candidate;
+      }
+      QVERIFY2(label, qPrintable(f.label));
+      QCOMPARE(label->buddy(), widget);
+      // A combo box's name is its text on this desktop; its field carries the label's.
+      QWidget* named = widget;
+      if (auto* combo = qobject_cast<QComboBox*>(widget))
+        named = combo->lineEdit();
+      QAccessibleInterface* field = QAccessible::queryAccessibleInterface(named);
+      QCOMPARE(field->text(QAccessible::Name), f.label);
+      // The field is labelled by the caption, and the caption labels the field.
+      QAccessibleInterface* fieldItself = QAccessible::queryAccessibleInterface(widget);
+      bool labelled = false;
+      for (const auto& [other, relation] : fieldItself->relations(QAccessible::Label))
+        labelled = labelled || other->object() == label;
+      if (f.reportsItsLabel)
+        QVERIFY2(labelled, qPrintable(f.label));
+      bool labels = false;
+      QAccessibleInterface* caption = QAccessible::queryAccessibleInterface(label);
+      for (const auto& [other, relation] : caption->relations(QAccessible::Labelled))
+        labels = labels || other->object() == widget;
+      QVERIFY2(labels, qPrintable(f.label));
+    });
+  }
+}
+
+void QtBackendTest::labelsAreFoundByTheirPlace() {
+  using framework::ControlKind;
+  constexpr int kField = 50;
+  const framework::ControlTemplate field{kField, ControlKind::Edit, "", {40, 40, 60, 12}, 0};
+  auto caption = [](const char* text, framework::DialogRect rect, int id = -1) {
+    return framework::ControlTemplate{id, ControlKind::Static, text, rect, 0};
+  };
+  const struct {
+    const char* name;
+    std::vector<framework::ControlTemplate> captions;
+    QString expected;
+  } cases[] = {
+      {"just above, over its width", {caption("Above", {30, 29, 40, 8})}, "Above"},
+      {"left of it, on its line", {caption("Left", {2, 42, 34, 8})}, "Left"},
+      {"the nearer of two above",
+       {caption("Far", {40, 22, 40, 8}), caption("Near", {40, 31, 40, 8})},
+       "Near"},
+      {"too far above", {caption("Far", {40, 10, 40, 8})}, ""},
+      {"above but beside it", {caption("Beside", {110, 30, 40, 8})}, ""},
+      {"below it", {caption("Below", {40, 54, 40, 8})}, ""},
+      {"a static with an id is the program's output", {caption("/status", {40, 30, 40, 8}, 7)}, ""},
+  };
+  for (const auto& c : cases) {
+    framework::DialogTemplate dialog;
+    dialog.id = 990;
+    dialog.width = 200;
+    dialog.height = 100;
+    dialog.controls = c.captions;
+    dialog.controls.push_back(field);
+    framework::Window window(framework::WindowKind::Dialog, dialog, nullptr);
+    const framework::Control* label = qtui::LabelOf(window, *window.Find(kField));
+    QCOMPARE(label ? QString::fromStdString(label->Text()) : QString(), c.expected);
+    window.Destroy();
+  }
 }
 
 void QtBackendTest::everyWindowDrawsSomething() {
