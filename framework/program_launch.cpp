@@ -1,20 +1,24 @@
 #include "framework/program_launch.h"
 
+#include <optional>
+
 #include "framework/backend.h"
-#include "platform/process/process.h"
 
 namespace framework {
 
-bool StartProgram(const std::string& program, const std::vector<std::string>& args) {
+platform::StartResult StartProgram(const std::string& program,
+                                   const std::vector<std::string>& args) {
   std::optional<std::string> resolved = platform::ResolveProgram(program);
   if (!resolved)
-    return false;
+    return platform::StartResult{false, platform::WhyNotRunnable(program)};
   Backend* backend = CurrentBackend();
   if (backend && backend->RunsProgramsInForeground()) {
     backend->SuspendForProgram();
     int status = platform::RunInForeground(*resolved, args);
     backend->ResumeAfterProgram();
-    return status != -1;
+    if (status == -1)
+      return platform::StartResult{false, "could not be started"};
+    return platform::StartResult{true, {}};
   }
   return platform::LaunchDetached(*resolved, args);
 }

@@ -3,13 +3,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/process/process.h"
+
 namespace framework {
 
 // Starts program (a path, or a name looked up on PATH) with args, each one
 // argument whatever it holds. The backend decides how: detached, or in the
-// foreground on its terminal with the screen restored after. Returns whether
-// the program started; failures are silent.
-bool StartProgram(const std::string& program, const std::vector<std::string>& args);
+// foreground on its terminal with the screen restored after. Says whether the
+// program started, and why not when it did not.
+platform::StartResult StartProgram(const std::string& program,
+                                   const std::vector<std::string>& args);
 
 // Whether programs started by StartProgram run in the foreground (a terminal
 // backend) rather than detached.

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -144,14 +146,21 @@ bool OpenErrorPipe(int (&ends)[2]) {
   return true;
 }
 
-// True when the child reported that exec failed; reads until the pipe closes.
-bool ExecFailed(int readEnd) {
+// The errno the child reported when exec failed, or 0 once the pipe closes
+// without a word (the program was executed); reads until then.
+int ExecError(int readEnd) {
   int error = 0;
   ssize_t got;
   do {
     got = ::read(readEnd, &error, sizeof error);
   } while (got < 0 && errno == EINTR);
-  return got != 0;
+  if (got == 0)
+    return 0;
+  return got == sizeof error && error != 0 ? error : EIO;
+}
+
+StartResult Failed(std::string whyNot) {
+  return StartResult{false, std::move(whyNot)};
 }
 
 // Waits for pid; returns false when it cannot be waited for.
@@ -323,28 +332,70 @@ std::optional<std::string> ResolveProgram(std::string_view program) {
   }
 }
 
-bool LaunchDetached(const std::string& program, const std::vector<std::string>& args) {
+std::string WhyNotRunnable(std::string_view program) {
+  std::string name(program);
+  if (name.empty() || name.find('\0') != std::string::npos || name.find('/') == std::string::npos) {
+    return "not found";
+  }
+  struct stat info;
+  if (::stat(name.c_str(), &info) != 0) {
+    return errno == ENOENT || errno == ENOTDIR ? "not found" : std::strerror(errno);
+  }
+  if (S_ISDIR(info.st_mode)) {
+    return "is a directory";
+  }
+  return S_ISREG(info.st_mode) ? "not executable" : "not a program";
+}
+
+namespace {
+
+// Why exec failed, in a few words. A program that is there and may be run
+// failed for what it holds: a missing file then is its interpreter
+// ("#!/no/such/sh").
+std::string WhyExecFailed(const std::string& program, int error) {
+  if (program.find('/') != std::string::npos && !IsExecutableFile(program)) {
+    return WhyNotRunnable(program);
+  }
+  switch (error) {
+    case EACCES:
+      return "permission denied";
+    case ENOENT:
+      return "bad interpreter";
+    case ENOEXEC:
+      return "not a program";
+    default:
+      return std::strerror(error);
+  }
+}
+
+}  // namespace
+
+StartResult LaunchDetached(const std::string& program, const std::vector<std::string>& args) {
   ChildPlan plan = MakePlan(program, args, true);
   int ends[2];
   if (!OpenErrorPipe(ends)) {
-    return false;
+    return Failed(std::strerror(errno));
   }
   pid_t child = ForkChild(plan, ends);
   if (child < 0) {
+    int forkError = errno;
     ::close(ends[0]);
-    return false;
+    return Failed(std::strerror(forkError));
   }
   // The intermediate child exits at once; its child belongs to init from then on.
   int status = 0;
   bool reaped = WaitFor(child, status);
   int waitError = reaped ? 0 : errno;
-  bool failed = ExecFailed(ends[0]);
+  int error = ExecError(ends[0]);
   ::close(ends[0]);
-  if (failed) {
-    return false;
+  if (error != 0) {
+    return Failed(WhyExecFailed(program, error));
   }
   // ECHILD: SIGCHLD is ignored, so the system has reaped it already.
-  return reaped ? WIFEXITED(status) && WEXITSTATUS(status) == 0 : waitError == ECHILD;
+  if (reaped ? WIFEXITED(status) && WEXITSTATUS(status) == 0 : waitError == ECHILD) {
+    return StartResult{true, {}};
+  }
+  return Failed("could not be started");
 }
 
 int RunInForeground(const std::string& program, const std::vector<std::string>& args) {
@@ -372,7 +423,7 @@ int RunInForeground(const std::string& program, const std::vector<std::string>& 
   int result = -1;
   pid_t child = ForkChild(plan, ends);
   if (child >= 0) {
-    bool failed = ExecFailed(ends[0]);
+    bool failed = ExecError(ends[0]) != 0;
     int status = 0;
     if (WaitInForeground(child, plan.terminal, status) && !failed) {
       if (WIFEXITED(status)) {

@@ -31,13 +31,25 @@ std::optional<std::string> Environment(const char* name);
 // regular file. nullopt otherwise.
 std::optional<std::string> ResolveProgram(std::string_view program);
 
+// Why ResolveProgram finds nothing for `program`, in a few words that can follow
+// its name: "not found", "is a directory", "not executable".
+std::string WhyNotRunnable(std::string_view program);
+
+// How an attempt to start a program went: started, or why not in a few words
+// that can follow the program's name ("not found", "permission denied").
+struct StartResult {
+  bool started = false;
+  std::string whyNot;
+  explicit operator bool() const { return started; }
+};
+
 // Starts the program at path `program` (no PATH search, no shell) with argv[0] =
 // program and each of `args` as one argument, exactly as given (a file's path is
 // made safe by the caller, see SafePathArgument). The new process runs in its
 // own session without a controlling terminal, its standard streams on /dev/null,
 // no other descriptor inherited, default signal dispositions; it is reaped by
-// init, so no zombie remains. Returns true only when the program was executed.
-bool LaunchDetached(const std::string& program, const std::vector<std::string>& args);
+// init, so no zombie remains. Started only when the program was executed.
+StartResult LaunchDetached(const std::string& program, const std::vector<std::string>& args);
 
 // Runs the program in the foreground on the current terminal and waits for it;
 // its arguments are handed over as LaunchDetached's are.

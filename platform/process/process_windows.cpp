@@ -55,18 +55,60 @@ bool HasZeroByte(const std::string& program, const std::vector<std::string>& arg
   return false;
 }
 
+// Why CreateProcessA failed, in a few words.
+std::string ErrorText(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+      return "not found";
+    case ERROR_ACCESS_DENIED:
+      return "permission denied";
+    case ERROR_BAD_EXE_FORMAT:
+      return "not a program";
+    default:
+      break;
+  }
+  char* message = nullptr;
+  DWORD length = ::FormatMessageA(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, error, 0, reinterpret_cast<char*>(&message), 0, nullptr);
+  std::string text = length > 0 && message ? std::string(message, length) : std::string();
+  ::LocalFree(message);
+  // One line: the system's text ends with ".\r\n".
+  while (!text.empty() &&
+         (text.back() == '\n' || text.back() == '\r' || text.back() == '.' || text.back() == ' '))
+    text.pop_back();
+  return text.empty() ? "error " + std::to_string(error) : text;
+}
+
 // CreateProcessA with the program as application name, so exactly that file
-// runs (no search along PATH), default start-up information and the given flags.
-bool Start(const std::string& program, const std::vector<std::string>& args, DWORD flags,
-           PROCESS_INFORMATION& process) {
+// runs (no search along PATH), default start-up information and the given
+// flags.
+StartResult CreateProgram(const std::string& program, const std::vector<std::string>& args,
+                          DWORD flags, PROCESS_INFORMATION& process) {
   if (program.empty() || HasZeroByte(program, args))
-    return false;
+    return StartResult{false, "not found"};
   std::string line = CommandLine(program, args);
   STARTUPINFOA startup = {};
   startup.cb = sizeof startup;
   process = {};
-  return ::CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, FALSE, flags, nullptr,
-                          nullptr, &startup, &process) != 0;
+  if (::CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, FALSE, flags, nullptr,
+                       nullptr, &startup, &process) == 0)
+    return StartResult{false, ErrorText(::GetLastError())};
+  return StartResult{true, {}};
+}
+
+StartResult StartAndLetGo(const std::string& program, const std::vector<std::string>& args,
+                          DWORD flags) {
+  PROCESS_INFORMATION process;
+  StartResult result = CreateProgram(program, args, flags, process);
+  if (result) {
+    // Nothing waits for the program; its handles are of no further use.
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(process.hProcess);
+  }
+  return result;
 }
 
 }  // namespace
@@ -113,19 +155,17 @@ std::optional<std::string> ResolveProgram(std::string_view program) {
   return std::string(program);
 }
 
-bool LaunchDetached(const std::string& program, const std::vector<std::string>& args) {
-  PROCESS_INFORMATION process;
-  if (!Start(program, args, DETACHED_PROCESS, process))
-    return false;
-  // Nothing waits for the editor; its handles are of no further use.
-  ::CloseHandle(process.hThread);
-  ::CloseHandle(process.hProcess);
-  return true;
+std::string WhyNotRunnable(std::string_view /*program*/) {
+  return "not found";
+}
+
+StartResult LaunchDetached(const std::string& program, const std::vector<std::string>& args) {
+  return StartAndLetGo(program, args, DETACHED_PROCESS);
 }
 
 int RunInForeground(const std::string& program, const std::vector<std::string>& args) {
   PROCESS_INFORMATION process;
-  if (!Start(program, args, 0, process))
+  if (!CreateProgram(program, args, 0, process))
     return -1;
   ::WaitForSingleObject(process.hProcess, INFINITE);
   DWORD status = 0;

@@ -229,7 +229,9 @@ TEST(WindowsProcess, APathNeverPassesAsAnOption) {
 }
 
 TEST(WindowsProcess, MissingProgramIsNotStarted) {
-  EXPECT_FALSE(platform::LaunchDetached("C:\\no\\such\\editor.exe", {"x"}));
+  platform::StartResult result = platform::LaunchDetached("C:\\no\\such\\editor.exe", {"x"});
+  EXPECT_FALSE(result);
+  EXPECT_EQ(result.whyNot, "not found");
 }
 
 }  // namespace

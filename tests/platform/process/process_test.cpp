@@ -196,7 +196,7 @@ TEST_F(PlatformProcessTest, LaunchDetachedPassesEachArgumentWholeAndDetaches) {
 
   const std::vector<std::string> args = {"/tmp/dir with spaces/file name.txt", "", "$(touch x); *",
                                          " padded  "};
-  bool launched = LaunchDetached(recorder, args);
+  bool launched = static_cast<bool>(LaunchDetached(recorder, args));
   ::close(57);
   ASSERT_TRUE(launched);
   EXPECT_TRUE(HasNoChildren()) << "the launch left a child to reap";
@@ -283,19 +283,41 @@ TEST_F(PlatformProcessTest, LaunchDetachedReturnsWhileTheProgramRuns) {
   EXPECT_EQ(outcome, "went");
 }
 
-TEST_F(PlatformProcessTest, LaunchDetachedReportsProgramsThatCannotRun) {
-  const std::string programs[] = {
-      dir_ + "/missing",
-      WriteFile("not-executable", "#!/bin/sh\nexit 0\n",
-                fs::perms::owner_read | fs::perms::owner_write),
-      WriteFile("bad-interpreter", "#!/nonexistent/sh\n", fs::perms::owner_all),
-      dir_,
+// Each says why in words that can follow the program's name.
+TEST_F(PlatformProcessTest, LaunchDetachedReportsProgramsThatCannotRunAndWhy) {
+  const std::pair<std::string, std::string> programs[] = {
+      {dir_ + "/missing", "not found"},
+      {WriteFile("not-executable", "#!/bin/sh\nexit 0\n",
+                 fs::perms::owner_read | fs::perms::owner_write),
+       "not executable"},
+      {WriteFile("bad-interpreter", "#!/nonexistent/sh\n", fs::perms::owner_all),
+       "bad interpreter"},
+      {WriteFile("no-interpreter-line", "exit 0\n", fs::perms::owner_all), "not a program"},
+      {dir_, "is a directory"},
   };
-  for (const std::string& program : programs) {
-    EXPECT_FALSE(LaunchDetached(program, {"arg"})) << program;
+  for (const auto& [program, why] : programs) {
+    StartResult detached = LaunchDetached(program, {"arg"});
+    EXPECT_FALSE(detached) << program;
+    EXPECT_EQ(detached.whyNot, why) << program;
     EXPECT_EQ(RunInForeground(program, {"arg"}), -1) << program;
   }
   EXPECT_TRUE(HasNoChildren());
+}
+
+TEST_F(PlatformProcessTest, WhyNotRunnableNamesWhatStandsInTheWay) {
+  ScopedEnvironment savedPath("PATH");
+  ::setenv("PATH", dir_.c_str(), 1);
+  const std::pair<std::string, std::string> cases[] = {
+      {"no-such-program-here", "not found"},
+      {dir_ + "/missing", "not found"},
+      {dir_ + "/missing/below", "not found"},
+      {WriteFile("plain", "text\n", fs::perms::owner_read), "not executable"},
+      {dir_, "is a directory"},
+      {"/dev/null", "not a program"},
+  };
+  for (const auto& [program, why] : cases) {
+    EXPECT_EQ(WhyNotRunnable(program), why) << program;
+  }
 }
 
 TEST_F(PlatformProcessTest, RunInForegroundReturnsTheExitStatus) {
