@@ -11,6 +11,10 @@ namespace framework {
 // argument whatever it holds. The backend decides how: detached, or in the
 // foreground on its terminal with the screen restored after. Says whether the
 // program started, and why not when it did not.
+//
+// While a program runs in the foreground, the window timers keep firing (a
+// search goes on), but nothing reads the terminal or draws on it until the
+// program ends.
 platform::StartResult StartProgram(const std::string& program,
                                    const std::vector<std::string>& args);
 

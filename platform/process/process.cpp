@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -217,34 +218,6 @@ void StopOurGroup() {
   ::sigaction(SIGTSTP, &previous, nullptr);
 }
 
-// Waits for a program run in the foreground of `terminal` (-1: none), passing
-// its stops on to our own job and continuing it when we are continued.
-bool WaitInForeground(pid_t child, int terminal, int& status) {
-  termios shellModes{};
-  bool haveShellModes = terminal >= 0 && ::tcgetattr(terminal, &shellModes) == 0;
-  for (;;) {
-    if (::waitpid(child, &status, terminal >= 0 ? WUNTRACED : 0) < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return false;
-    }
-    if (!WIFSTOPPED(status)) {
-      break;
-    }
-    termios programModes{};
-    bool haveProgramModes = ::tcgetattr(terminal, &programModes) == 0;
-    GiveTerminal(terminal, ::getpgrp(), haveShellModes ? &shellModes : nullptr);
-    StopOurGroup();
-    GiveTerminal(terminal, child, haveProgramModes ? &programModes : nullptr);
-    ::kill(-child, SIGCONT);
-  }
-  if (terminal >= 0) {
-    GiveTerminal(terminal, ::getpgrp(), nullptr);
-  }
-  return true;
-}
-
 // Forks with every signal blocked, so that no handler of ours runs in the child
 // before it has reset them. Returns the child's pid, or -1.
 pid_t ForkChild(ChildPlan& plan, int (&ends)[2]) {
@@ -398,47 +371,127 @@ StartResult LaunchDetached(const std::string& program, const std::vector<std::st
   return Failed("could not be started");
 }
 
-int RunInForeground(const std::string& program, const std::vector<std::string>& args) {
+// What a program in the foreground needs besides its process: the terminal
+// it has, the modes to give the shell when it stops, and our signal handling
+// to put back.
+struct ForegroundProgram::Running {
+  pid_t child = -1;
+  int terminal = -1;
+  termios shellModes{};
+  bool haveShellModes = false;
+  struct sigaction previousInterrupt {};
+  struct sigaction previousQuit {};
+  sigset_t previousMask{};
+};
+
+ForegroundProgram::ForegroundProgram(const std::string& program,
+                                     const std::vector<std::string>& args)
+    : running_(std::make_unique<Running>()) {
+  Running& run = *running_;
   ChildPlan plan = MakePlan(program, args, false);
   plan.terminal = ForegroundTerminal();
-  int ends[2];
-  if (!OpenErrorPipe(ends)) {
-    return -1;
-  }
+  run.terminal = plan.terminal;
+  run.haveShellModes = run.terminal >= 0 && ::tcgetattr(run.terminal, &run.shellModes) == 0;
+
   // As system() does: Ctrl-C and Ctrl-\ belong to the program on the terminal, and
-  // SIGCHLD stays blocked so no handler of ours reaps the child first.
+  // SIGCHLD stays blocked so no handler of ours reaps the child first; Wait
+  // takes it with sigtimedwait.
   struct sigaction ignore = {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
-  struct sigaction previousInterrupt;
-  struct sigaction previousQuit;
-  ::sigaction(SIGINT, &ignore, &previousInterrupt);
-  ::sigaction(SIGQUIT, &ignore, &previousQuit);
+  ::sigaction(SIGINT, &ignore, &run.previousInterrupt);
+  ::sigaction(SIGQUIT, &ignore, &run.previousQuit);
   sigset_t childSignal;
-  sigset_t previousMask;
   sigemptyset(&childSignal);
   sigaddset(&childSignal, SIGCHLD);
-  ::pthread_sigmask(SIG_BLOCK, &childSignal, &previousMask);
+  ::pthread_sigmask(SIG_BLOCK, &childSignal, &run.previousMask);
 
-  int result = -1;
-  pid_t child = ForkChild(plan, ends);
-  if (child >= 0) {
-    bool failed = ExecError(ends[0]) != 0;
-    int status = 0;
-    if (WaitInForeground(child, plan.terminal, status) && !failed) {
-      if (WIFEXITED(status)) {
-        result = WEXITSTATUS(status);
-      } else if (WIFSIGNALED(status)) {
-        result = 128 + WTERMSIG(status);
-      }
-    }
+  int ends[2];
+  if (!OpenErrorPipe(ends)) {
+    start_ = Failed(std::strerror(errno));
+    return;
   }
+  run.child = ForkChild(plan, ends);
+  if (run.child < 0) {
+    start_ = Failed(std::strerror(errno));
+    ::close(ends[0]);
+    return;
+  }
+  int error = ExecError(ends[0]);
   ::close(ends[0]);
+  start_ = error == 0 ? StartResult{true, {}} : Failed(WhyExecFailed(program, error));
+  if (error != 0) {
+    // It exits at once; waiting for it leaves no zombie and gives the terminal back.
+    Wait(-1);
+    exitStatus_ = -1;
+  }
+}
 
-  ::pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
-  ::sigaction(SIGINT, &previousInterrupt, nullptr);
-  ::sigaction(SIGQUIT, &previousQuit, nullptr);
-  return result;
+ForegroundProgram::~ForegroundProgram() {
+  Wait(-1);
+  ::pthread_sigmask(SIG_SETMASK, &running_->previousMask, nullptr);
+  ::sigaction(SIGINT, &running_->previousInterrupt, nullptr);
+  ::sigaction(SIGQUIT, &running_->previousQuit, nullptr);
+}
+
+bool ForegroundProgram::Wait(int timeoutMs) {
+  Running& run = *running_;
+  if (run.child < 0) {
+    return true;
+  }
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    int options = (run.terminal >= 0 ? WUNTRACED : 0) | (timeoutMs >= 0 ? WNOHANG : 0);
+    int status = 0;
+    pid_t got = ::waitpid(run.child, &status, options);
+    if (got < 0 && errno == EINTR) {
+      continue;
+    }
+    if (got == 0) {
+      auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - Clock::now());
+      if (left.count() <= 0) {
+        return false;
+      }
+      // SIGCHLD comes when the program ends or stops; it is blocked, so it
+      // waits here to be taken.
+      sigset_t childSignal;
+      sigemptyset(&childSignal);
+      sigaddset(&childSignal, SIGCHLD);
+      timespec bound{};
+      bound.tv_sec = static_cast<time_t>(left.count() / 1000000000);
+      bound.tv_nsec = static_cast<long>(left.count() % 1000000000);
+      ::sigtimedwait(&childSignal, nullptr, &bound);
+      continue;
+    }
+    if (got > 0 && WIFSTOPPED(status)) {
+      termios programModes{};
+      bool haveProgramModes = ::tcgetattr(run.terminal, &programModes) == 0;
+      GiveTerminal(run.terminal, ::getpgrp(), run.haveShellModes ? &run.shellModes : nullptr);
+      StopOurGroup();
+      GiveTerminal(run.terminal, run.child, haveProgramModes ? &programModes : nullptr);
+      ::kill(-run.child, SIGCONT);
+      continue;
+    }
+    // Ended; or it cannot be waited for (ECHILD where SIGCHLD is ignored and
+    // the system reaped it), which leaves its status unknown.
+    if (got > 0 && WIFEXITED(status)) {
+      exitStatus_ = WEXITSTATUS(status);
+    } else if (got > 0 && WIFSIGNALED(status)) {
+      exitStatus_ = 128 + WTERMSIG(status);
+    }
+    run.child = -1;
+    if (run.terminal >= 0) {
+      GiveTerminal(run.terminal, ::getpgrp(), nullptr);
+    }
+    return true;
+  }
+}
+
+int RunInForeground(const std::string& program, const std::vector<std::string>& args) {
+  ForegroundProgram running(program, args);
+  running.Wait(-1);
+  return running.ExitStatus();
 }
 
 }  // namespace platform

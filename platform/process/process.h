@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,12 +52,38 @@ struct StartResult {
 // init, so no zombie remains. Started only when the program was executed.
 StartResult LaunchDetached(const std::string& program, const std::vector<std::string>& args);
 
-// Runs the program in the foreground on the current terminal and waits for it;
-// its arguments are handed over as LaunchDetached's are.
-// SIGINT and SIGQUIT are ignored here while it runs (the terminal sends them to
-// the child) and restored afterwards. Returns the exit status, 128 + the signal
-// number when the program was killed by a signal, or -1 when it could not be
-// started.
+// A program run in the foreground of the terminal we run on, with its
+// arguments handed over as LaunchDetached's are. Waiting for it is up to the
+// caller, in steps, so that other work can go on between them; the program
+// has the terminal meanwhile. Stops (Ctrl-Z) are passed on to our own job and
+// the program is continued when we are (fg). While the object lives, SIGINT
+// and SIGQUIT are ignored here (the terminal sends them to the program) and
+// SIGCHLD is blocked; the destructor waits for the program if it still runs,
+// then restores them.
+class ForegroundProgram {
+ public:
+  ForegroundProgram(const std::string& program, const std::vector<std::string>& args);
+  ~ForegroundProgram();
+  ForegroundProgram(const ForegroundProgram&) = delete;
+  ForegroundProgram& operator=(const ForegroundProgram&) = delete;
+
+  const StartResult& Start() const { return start_; }
+  // Waits at most `timeoutMs` (negative: as long as it takes) for the program
+  // to end; true once it has ended, or when it never started.
+  bool Wait(int timeoutMs);
+  // The exit status, 128 + the signal number when the program was killed by a
+  // signal, or -1 when it did not start or its end could not be told.
+  int ExitStatus() const { return exitStatus_; }
+
+ private:
+  struct Running;
+  StartResult start_;
+  int exitStatus_ = -1;
+  std::unique_ptr<Running> running_;
+};
+
+// Runs the program in the foreground and waits for it (ForegroundProgram).
+// Returns its exit status as ExitStatus() tells it.
 int RunInForeground(const std::string& program, const std::vector<std::string>& args);
 
 }  // namespace platform

@@ -163,16 +163,44 @@ StartResult LaunchDetached(const std::string& program, const std::vector<std::st
   return StartAndLetGo(program, args, DETACHED_PROCESS);
 }
 
-int RunInForeground(const std::string& program, const std::vector<std::string>& args) {
+struct ForegroundProgram::Running {
+  HANDLE process = nullptr;
+};
+
+ForegroundProgram::ForegroundProgram(const std::string& program,
+                                     const std::vector<std::string>& args)
+    : running_(std::make_unique<Running>()) {
   PROCESS_INFORMATION process;
-  if (!CreateProgram(program, args, 0, process))
-    return -1;
-  ::WaitForSingleObject(process.hProcess, INFINITE);
+  start_ = CreateProgram(program, args, 0, process);
+  if (start_) {
+    ::CloseHandle(process.hThread);
+    running_->process = process.hProcess;
+  }
+}
+
+ForegroundProgram::~ForegroundProgram() {
+  Wait(-1);
+}
+
+bool ForegroundProgram::Wait(int timeoutMs) {
+  HANDLE process = running_->process;
+  if (!process)
+    return true;
+  DWORD bound = timeoutMs < 0 ? INFINITE : static_cast<DWORD>(timeoutMs);
+  if (::WaitForSingleObject(process, bound) == WAIT_TIMEOUT)
+    return false;
   DWORD status = 0;
-  bool known = ::GetExitCodeProcess(process.hProcess, &status) != 0;
-  ::CloseHandle(process.hThread);
-  ::CloseHandle(process.hProcess);
-  return known ? static_cast<int>(status) : -1;
+  if (::GetExitCodeProcess(process, &status) != 0)
+    exitStatus_ = static_cast<int>(status);
+  ::CloseHandle(process);
+  running_->process = nullptr;
+  return true;
+}
+
+int RunInForeground(const std::string& program, const std::vector<std::string>& args) {
+  ForegroundProgram running(program, args);
+  running.Wait(-1);
+  return running.ExitStatus();
 }
 
 }  // namespace platform

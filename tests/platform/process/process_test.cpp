@@ -299,6 +299,11 @@ TEST_F(PlatformProcessTest, LaunchDetachedReportsProgramsThatCannotRunAndWhy) {
     StartResult detached = LaunchDetached(program, {"arg"});
     EXPECT_FALSE(detached) << program;
     EXPECT_EQ(detached.whyNot, why) << program;
+    ForegroundProgram foreground(program, {"arg"});
+    EXPECT_FALSE(foreground.Start()) << program;
+    EXPECT_EQ(foreground.Start().whyNot, why) << program;
+    EXPECT_TRUE(foreground.Wait(0)) << "a program that never started has ended";
+    EXPECT_EQ(foreground.ExitStatus(), -1);
     EXPECT_EQ(RunInForeground(program, {"arg"}), -1) << program;
   }
   EXPECT_TRUE(HasNoChildren());
@@ -318,6 +323,30 @@ TEST_F(PlatformProcessTest, WhyNotRunnableNamesWhatStandsInTheWay) {
   for (const auto& [program, why] : cases) {
     EXPECT_EQ(WhyNotRunnable(program), why) << program;
   }
+}
+
+// The caller waits in steps while the program runs, and learns its end.
+TEST_F(PlatformProcessTest, ForegroundProgramIsWaitedForInSteps) {
+  std::string gate = dir_ + "/gate";
+  ASSERT_EQ(::mkfifo(gate.c_str(), 0600), 0);
+  std::string program = WriteScript("waits", "read line < '" + gate + "'\nexit 9\n");
+  ForegroundProgram running(program, {});
+  ASSERT_TRUE(running.Start()) << running.Start().whyNot;
+  EXPECT_FALSE(running.Wait(0)) << "ended before it was let go";
+  EXPECT_FALSE(running.Wait(30)) << "ended before it was let go";
+  EXPECT_EQ(running.ExitStatus(), -1);
+  {
+    std::ofstream release(gate);
+    release << "go\n";
+  }
+  // Bounded by the program's end, which the gate has allowed.
+  bool ended = false;
+  for (int step = 0; step < 1000 && !ended; ++step)
+    ended = running.Wait(10);
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(running.ExitStatus(), 9);
+  EXPECT_TRUE(running.Wait(0));
+  EXPECT_TRUE(HasNoChildren());
 }
 
 TEST_F(PlatformProcessTest, RunInForegroundReturnsTheExitStatus) {
