@@ -204,17 +204,77 @@ TEST_F(EditorTest, RelativePathsGoWithDotSlashAndTheLineArgumentsAsThemselves) {
   }
 }
 
-TEST_F(EditorTest, FailedStartIsSilentAndTheEditorIsSavedAnyway) {
+// Regression: an editor that could not be started left no trace, so the
+// press read as success. The status line names it, nothing else changes, and
+// the path is saved as before; the user's next action clears the line.
+TEST_F(EditorTest, FailedStartIsNamedInTheStatusLineAndTheEditorIsSavedAnyway) {
   session.files.Write("a.txt", "needle\n");
-  std::string missing = tools / "no such editor";
-  ScriptRun run =
-      session.Run(SearchScript(session.files.Path(), "*.txt", "needle") + "run\ntype 1008 " +
-                  missing + "\nselect 1005 0\ndump\nclick 3\ndump\n");
+  std::string plain = tools.Write("plain file", "text\n");
+  const struct {
+    std::string typed;
+    std::string why;
+  } cases[] = {
+      {tools / "no such editor", "not found"},
+      {"no-such-editor-anywhere", "not found"},
+      {plain, "not executable"},
+      {tools.Path(), "is a directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    ScriptRun run =
+        session.Run(SearchScript(session.files.Path(), "*.txt", "needle") + "run\ntype 1008 " +
+                    c.typed + "\nselect 1005 0\ndump\nclick 3\ndump\nselect 1005 0\ndump\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    auto dumps = run.Dumps();
+    ASSERT_EQ(dumps.size(), 3u);
+    std::vector<std::string> noted = Results(dumps[1]);
+    std::string status =
+        "  static 1014 " + Q("Cannot start editor: " + c.typed + ": " + c.why) + " enabled";
+    EXPECT_EQ(testing_support::ControlLine(noted, kStatus), status);
+    // Apart from that line, no message box and no change.
+    std::vector<std::string> before = Results(dumps[0]);
+    std::replace(noted.begin(), noted.end(), status, testing_support::ControlLine(before, kStatus));
+    EXPECT_EQ(noted, before);
+    EXPECT_EQ(dumps[1].size(), dumps[0].size()) << "another window opened";
+    EXPECT_EQ(Results(dumps[2]), before) << "the next action clears the line";
+    EXPECT_EQ(SavedEditor(), "  edit 1008 " + Q(c.typed) + " enabled");
+  }
+}
+
+// While the search runs, the note keeps the status line that the search
+// would overwrite at its next tick; the search goes on finding files, and the
+// user's next action gives the line back to it.
+TEST_F(EditorTest, AFailureNoteHoldsTheStatusLineWhileTheSearchGoesOn) {
+  std::vector<std::string> files;
+  for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt"})
+    files.push_back(session.files.Write(name, "needle\n"));
+  std::string missing = tools / "missing";
+  ScriptRun run = session.Run(SearchScript(session.files.Path(), "*.txt", "needle") +
+                              "advance 20\ntype 1008 " + missing +
+                              "\nselect 1005 0\nclick 3\nadvance 40\ndump\n"
+                              "type 1008 " +
+                              missing +
+                              "x\ndump\nadvance 20\ndump\n"
+                              "click 3\nrun\ndump\nselect 1005 0\ndump\n");
   ASSERT_EQ(run.exitCode, 0) << run.err;
   auto dumps = run.Dumps();
-  ASSERT_EQ(dumps.size(), 2u);
-  EXPECT_EQ(dumps[1], dumps[0]) << "no message box and no change";
-  EXPECT_EQ(SavedEditor(), "  edit 1008 " + Q(missing) + " enabled");
+  ASSERT_EQ(dumps.size(), 5u);
+  auto note = [](const std::string& named) {
+    return "  static 1014 " + Q("Cannot start editor: " + named + ": not found") + " enabled";
+  };
+  EXPECT_EQ(ButtonLine(dumps[0], kStatus), note(missing));
+  EXPECT_EQ(ListItems(dumps[0]).size(), 3u) << "files found while the note showed";
+  EXPECT_EQ(ButtonLine(dumps[1], kStatus), "  static 1014 \"\" enabled");
+  std::vector<std::string> shown;
+  for (const std::string& file : files)
+    shown.push_back("  static 1014 " + Q(file) + " enabled");
+  EXPECT_NE(std::find(shown.begin(), shown.end(), ButtonLine(dumps[2], kStatus)), shown.end())
+      << "the search shows its paths again: " << ButtonLine(dumps[2], kStatus);
+  // A note left when the search ends stays until the next action too.
+  EXPECT_EQ(ButtonLine(dumps[3], kStatus), note(missing + "x"));
+  EXPECT_EQ(ButtonLine(dumps[3], 1013), "  button 1013 \"&STOP\" enabled destroyed");
+  EXPECT_EQ(ListItems(dumps[3]).size(), 4u);
+  EXPECT_EQ(ButtonLine(dumps[4], kStatus), "  static 1014 \"\" enabled");
 }
 
 // Typing a path enables Edit File before any line is selected.

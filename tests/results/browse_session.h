@@ -30,6 +30,7 @@ inline constexpr int kEditFile = 3;
 inline constexpr int kEditorPath = 1008;
 inline constexpr int kNarrow = 1011;
 inline constexpr int kWiden = 1012;
+inline constexpr int kStatus = 1014;
 
 // Script lines that search `directory` for files matching `patterns` that
 // hold `searchString`, leaving the results dialog open with the search started.

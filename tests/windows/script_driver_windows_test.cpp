@@ -127,4 +127,20 @@ TEST_F(ScriptDriverWindowsTest, EditFileHandsAPathWithSpacesOverAsOneArgument) {
   EXPECT_EQ(arguments, std::vector<std::string>{file});
 }
 
+// An editor that cannot be started is named in the status line, here too.
+TEST_F(ScriptDriverWindowsTest, AnEditorThatCannotStartIsNamedInTheStatusLine) {
+  tree_.Write("a.c", "");
+  auto run = Run(SearchScript(tree_.Path(), "*.c") +
+                 "type 1008 C:\\\\no\\\\such\\\\editor.exe\nselect 1005 0\nclick 3\ndump\n"
+                 "select 1005 0\ndump\nkey escape\n");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  auto dumps = run.Dumps();
+  ASSERT_EQ(dumps.size(), 3u) << run.out;
+  EXPECT_EQ(testing_support::ControlLine(WindowLines(dumps[1], "131"), 1014),
+            "  static 1014 " + Quoted("Cannot start editor: C:\\no\\such\\editor.exe: not found") +
+                " enabled");
+  EXPECT_EQ(testing_support::ControlLine(WindowLines(dumps[2], "131"), 1014),
+            "  static 1014 \"\" enabled");
+}
+
 }  // namespace
