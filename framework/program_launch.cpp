@@ -38,14 +38,17 @@ platform::StartResult RunInForeground(Backend& backend, const std::string& progr
 
 }  // namespace
 
-platform::StartResult StartProgram(const std::string& program,
-                                   const std::vector<std::string>& args) {
+platform::StartResult StartProgram(const std::string& program, const std::vector<std::string>& args,
+                                   bool needsTerminal) {
   std::optional<std::string> resolved = platform::ResolveProgram(program);
   if (!resolved)
     return platform::StartResult{false, platform::WhyNotRunnable(program)};
   Backend* backend = CurrentBackend();
   if (backend && backend->RunsProgramsInForeground())
     return RunInForeground(*backend, *resolved, args);
+  // Detached, such a program would have no terminal and end at once.
+  if (needsTerminal)
+    return platform::LaunchInTerminal(*resolved, args);
   return platform::LaunchDetached(*resolved, args);
 }
 

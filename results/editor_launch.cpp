@@ -63,7 +63,8 @@ int CListDialog::LaunchEditor(std::string program, std::string a1, std::string a
     if (!arg->empty())
       args.push_back(std::move(*arg));
   }
-  platform::StartResult start = framework::StartProgram(program, args);
+  platform::StartResult start =
+      framework::StartProgram(program, args, EditorNeedsTerminal(program));
   if (!start && whyNot)
     *whyNot = start.whyNot;
   return start ? 1 : 0;

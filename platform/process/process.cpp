@@ -371,6 +371,24 @@ StartResult LaunchDetached(const std::string& program, const std::vector<std::st
   return Failed("could not be started");
 }
 
+StartResult LaunchInTerminal(const std::string& program, const std::vector<std::string>& args) {
+  // The user's choice first, its further words dropped as an editor's are.
+  std::string emulator = ProgramNamedBy("TERMINAL").value_or("x-terminal-emulator");
+  std::optional<std::string> resolved = ResolveProgram(emulator);
+  if (!resolved) {
+    return Failed("needs a terminal, and " + emulator + ": " + WhyNotRunnable(emulator));
+  }
+  // "-e" takes the rest as the program and its arguments, each one argument;
+  // the program goes as a path that no emulator reads as an option.
+  std::vector<std::string> emulatorArgs = {"-e", SafePathArgument(program)};
+  emulatorArgs.insert(emulatorArgs.end(), args.begin(), args.end());
+  StartResult result = LaunchDetached(*resolved, emulatorArgs);
+  if (!result) {
+    result.whyNot = "needs a terminal, and " + emulator + ": " + result.whyNot;
+  }
+  return result;
+}
+
 // What a program in the foreground needs besides its process: the terminal
 // it has, the modes to give the shell when it stops, and our signal handling
 // to put back.

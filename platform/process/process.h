@@ -26,6 +26,21 @@ std::string SafePathArgument(const std::string& path);
 // getenv as an optional: nullopt when the variable is unset.
 std::optional<std::string> Environment(const char* name);
 
+// The program a variable such as EDITOR names: the first word of its value
+// (further words are dropped); nullopt when it is unset or blank.
+inline std::optional<std::string> ProgramNamedBy(const char* name) {
+  std::optional<std::string> value = Environment(name);
+  if (!value)
+    return std::nullopt;
+  constexpr std::string_view kBlanks = " \t\n\v\f\r";
+  std::string_view text = *value;
+  std::size_t start = text.find_first_not_of(kBlanks);
+  if (start == std::string_view::npos)
+    return std::nullopt;
+  text.remove_prefix(start);
+  return std::string(text.substr(0, text.find_first_of(kBlanks)));
+}
+
 // A name without '/' is looked up on PATH (the system's default path when PATH is
 // unset; an empty entry is the current directory), taking the first executable
 // regular file. A name with '/' is returned unchanged when it names an executable
@@ -51,6 +66,13 @@ struct StartResult {
 // no other descriptor inherited, default signal dispositions; it is reaped by
 // init, so no zombie remains. Started only when the program was executed.
 StartResult LaunchDetached(const std::string& program, const std::vector<std::string>& args);
+
+// Starts a program that needs a terminal in a terminal of its own, detached as
+// LaunchDetached starts one. POSIX: inside the user's terminal emulator, $TERMINAL
+// (its first word) where set, else x-terminal-emulator, found on PATH and given
+// "-e", the program and its arguments, each one argument. Windows: in a new
+// console window.
+StartResult LaunchInTerminal(const std::string& program, const std::vector<std::string>& args);
 
 // A program run in the foreground of the terminal we run on, with its
 // arguments handed over as LaunchDetached's are. Waiting for it is up to the

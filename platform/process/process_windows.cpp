@@ -163,6 +163,10 @@ StartResult LaunchDetached(const std::string& program, const std::vector<std::st
   return StartAndLetGo(program, args, DETACHED_PROCESS);
 }
 
+StartResult LaunchInTerminal(const std::string& program, const std::vector<std::string>& args) {
+  return StartAndLetGo(program, args, CREATE_NEW_CONSOLE);
+}
+
 struct ForegroundProgram::Running {
   HANDLE process = nullptr;
 };

@@ -125,6 +125,7 @@ class LiveSession {
       setenv("XDG_CONFIG_HOME", configHome.c_str(), 1);
       unsetenv("VISUAL");
       unsetenv("EDITOR");
+      unsetenv("TERMINAL");
       execl(MORVEL_BINARY, MORVEL_BINARY, static_cast<char*>(nullptr));
       _exit(127);
     }

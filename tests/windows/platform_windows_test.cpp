@@ -185,12 +185,16 @@ TEST(WindowsProcess, ApplicationNameAndDefaultEditor) {
   EXPECT_EQ(platform::DefaultEditor(false), std::string(windir) + "\\NOTEPAD.EXE");
 }
 
-std::vector<std::string> ArgumentsSeenBy(const std::vector<std::string>& args) {
+using Launch = platform::StartResult (*)(const std::string&, const std::vector<std::string>&);
+
+std::vector<std::string> ArgumentsSeenBy(const std::vector<std::string>& args,
+                                         const std::string& program = MORVEL_PRINT_ARGV,
+                                         Launch launch = platform::LaunchDetached) {
   WindowsTempTree tree;
   std::string out = tree.Path("argv.txt");
   ::SetEnvironmentVariableA("MORVEL_ARGV_OUT", out.c_str());
   _putenv_s("MORVEL_ARGV_OUT", out.c_str());
-  if (!platform::LaunchDetached(MORVEL_PRINT_ARGV, args))
+  if (!launch(program, args))
     return {"<not started>"};
   // The program is detached: wait for its file to be complete.
   for (int i = 0; i < 600; ++i) {
@@ -232,6 +236,27 @@ TEST(WindowsProcess, MissingProgramIsNotStarted) {
   platform::StartResult result = platform::LaunchDetached("C:\\no\\such\\editor.exe", {"x"});
   EXPECT_FALSE(result);
   EXPECT_EQ(result.whyNot, "not found");
+}
+
+// A console editor (vim.exe) started detached would have no console; one
+// that needs a terminal gets a console window of its own.
+TEST(WindowsProcess, AProgramThatNeedsATerminalGetsAConsoleOfItsOwn) {
+  WindowsTempTree tree;
+  const std::string console = tree.Path("console.txt");
+  _putenv_s("MORVEL_CONSOLE_OUT", console.c_str());
+  const std::vector<std::string> args = {"+12", "C:\\My Files\\a&b.txt"};
+  const std::pair<Launch, const char*> cases[] = {{platform::LaunchInTerminal, "console"},
+                                                  {platform::LaunchDetached, "none"}};
+  for (const auto& [launch, expected] : cases) {
+    SCOPED_TRACE(expected);
+    ::DeleteFileA(console.c_str());
+    EXPECT_EQ(ArgumentsSeenBy(args, MORVEL_PRINT_ARGV, launch), args);
+    std::ifstream in(console);
+    std::string seen;
+    std::getline(in, seen);
+    EXPECT_EQ(seen, expected);
+  }
+  _putenv_s("MORVEL_CONSOLE_OUT", "");
 }
 
 }  // namespace

@@ -213,6 +213,67 @@ TEST_F(PlatformProcessTest, LaunchDetachedPassesEachArgumentWholeAndDetaches) {
   EXPECT_FALSE(fs::exists(dir_ + "/x")) << "an argument went through a shell";
 }
 
+// A program that needs a terminal goes to the user's terminal emulator as
+// "-e", the program and its arguments, each one argument and none an option;
+// $TERMINAL (its first word) where set, else x-terminal-emulator on PATH.
+TEST_F(PlatformProcessTest, LaunchInTerminalHandsTheProgramToTheTerminalEmulator) {
+  ScopedEnvironment savedPath("PATH");
+  ScopedEnvironment savedTerminal("TERMINAL");
+  WriteScript("named/my-term", RecordingScriptBody(dir_ + "/named-report"));
+  WriteScript("onpath/x-terminal-emulator", RecordingScriptBody(dir_ + "/default-report"));
+  std::string path = dir_ + "/named:" + dir_ + "/onpath:/usr/bin:/bin";
+  ::setenv("PATH", path.c_str(), 1);
+  const std::vector<std::string> args = {"+12", "/tmp/a b/it's $HOME; `x`.c"};
+  const struct {
+    const char* terminal;  // nullptr: unset
+    std::string report;
+    std::string program;
+    std::string shown;
+  } cases[] = {
+      {nullptr, "/default-report", "/usr/bin/vim", "/usr/bin/vim"},
+      {"", "/default-report", "/usr/bin/vim", "/usr/bin/vim"},
+      {"  my-term  --hold", "/named-report", "/usr/bin/vim", "/usr/bin/vim"},
+      {nullptr, "/default-report", "-x/vim", "./-x/vim"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.terminal ? c.terminal : "unset");
+    if (c.terminal) {
+      ::setenv("TERMINAL", c.terminal, 1);
+    } else {
+      ::unsetenv("TERMINAL");
+    }
+    fs::remove(dir_ + c.report);
+    StartResult result = LaunchInTerminal(c.program, args);
+    ASSERT_TRUE(result) << result.whyNot;
+    std::optional<Recording> recording = WaitForRecording(dir_ + c.report);
+    ASSERT_TRUE(recording) << "the terminal emulator never wrote its report";
+    std::vector<std::string> expected = {"-e", c.shown};
+    expected.insert(expected.end(), args.begin(), args.end());
+    EXPECT_EQ(recording->args, expected);
+    EXPECT_EQ(recording->controllingTerminal, 0) << "started detached";
+  }
+}
+
+TEST_F(PlatformProcessTest, LaunchInTerminalWithoutATerminalEmulatorSaysSo) {
+  ScopedEnvironment savedPath("PATH");
+  ScopedEnvironment savedTerminal("TERMINAL");
+  ::setenv("PATH", dir_.c_str(), 1);
+  const std::pair<const char*, std::string> cases[] = {
+      {nullptr, "needs a terminal, and x-terminal-emulator: not found"},
+      {"no-such-terminal -e", "needs a terminal, and no-such-terminal: not found"},
+  };
+  for (const auto& [terminal, why] : cases) {
+    if (terminal) {
+      ::setenv("TERMINAL", terminal, 1);
+    } else {
+      ::unsetenv("TERMINAL");
+    }
+    StartResult result = LaunchInTerminal("/usr/bin/vim", {"a.c"});
+    EXPECT_FALSE(result);
+    EXPECT_EQ(result.whyNot, why);
+  }
+}
+
 // Start directories such as "-x" or "+!touch RAN;" give relative paths that an
 // editor would read as an option or a command; they go as "./" + path, whole.
 TEST(SafePathArgumentTest, RelativePathsAreNeverReadAsOptionsOrCommands) {
