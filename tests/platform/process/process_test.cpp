@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/process/default_editor.h"
 #include "tests/support/scoped_environment.h"
 
 namespace platform {
@@ -271,6 +272,45 @@ TEST_F(PlatformProcessTest, LaunchInTerminalWithoutATerminalEmulatorSaysSo) {
     StartResult result = LaunchInTerminal("/usr/bin/vim", {"a.c"});
     EXPECT_FALSE(result);
     EXPECT_EQ(result.whyNot, why);
+  }
+}
+
+// Without VISUAL and EDITOR the editor proposed is one this machine has.
+TEST_F(PlatformProcessTest, DefaultEditorIsOneThisMachineHas) {
+  ScopedEnvironment savedPath("PATH");
+  ScopedEnvironment savedVisual("VISUAL");
+  ScopedEnvironment savedEditor("EDITOR");
+  for (const char* folder : {"all", "vi-nano", "nano"}) {
+    fs::create_directories(dir_ + "/" + folder);
+  }
+  for (const char* name :
+       {"all/xdg-open", "all/vi", "all/nano", "vi-nano/vi", "vi-nano/nano", "nano/nano"}) {
+    WriteScript(name, "exit 0\n");
+  }
+  const struct {
+    const char* folder;
+    const char* editor;  // nullptr: unset
+    std::string desktop;
+    std::string terminal;
+  } cases[] = {
+      {"all", nullptr, dir_ + "/all/xdg-open", dir_ + "/all/vi"},
+      {"vi-nano", nullptr, dir_ + "/vi-nano/vi", dir_ + "/vi-nano/vi"},
+      {"nano", nullptr, dir_ + "/nano/nano", dir_ + "/nano/nano"},
+      {"none", nullptr, "xdg-open", "vi"},
+      {"all", " nano -w", dir_ + "/all/nano", dir_ + "/all/nano"},
+      {"all", "missing-editor --wait", "missing-editor", "missing-editor"},
+  };
+  ::unsetenv("VISUAL");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.folder) + " / " + (c.editor ? c.editor : "unset"));
+    ::setenv("PATH", (dir_ + "/" + c.folder).c_str(), 1);
+    if (c.editor) {
+      ::setenv("EDITOR", c.editor, 1);
+    } else {
+      ::unsetenv("EDITOR");
+    }
+    EXPECT_EQ(DefaultEditor(false), c.desktop);
+    EXPECT_EQ(DefaultEditor(true), c.terminal);
   }
 }
 
