@@ -1,8 +1,10 @@
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/process/process.h"
+#include "platform/text/ascii_case.h"
 
 namespace platform {
 namespace {
@@ -55,6 +57,52 @@ bool HasZeroByte(const std::string& program, const std::vector<std::string>& arg
   return false;
 }
 
+// A batch file runs through cmd.exe, whatever the application name says.
+bool IsBatchFile(std::string_view program) {
+  if (program.size() < 4)
+    return false;
+  std::string_view extension = program.substr(program.size() - 4);
+  return EqualIgnoringAsciiCase(extension, ".bat") || EqualIgnoringAsciiCase(extension, ".cmd");
+}
+
+// What cmd.exe cannot carry inside quotes: "%" is expanded there, a quote ends
+// the quoting, a line break ends the command.
+bool CmdCannotCarry(std::string_view text) {
+  return text.find_first_of("%\"\r\n") != std::string_view::npos;
+}
+
+// The command line that has cmd.exe run a batch file with these arguments and
+// nothing else: no AutoRun commands (/d), no delayed expansion, so "!" is a
+// character (/v:OFF); the program and every argument quoted, so "&", "|", "<",
+// ">", "^" and blanks are characters too. A backslash run before a closing
+// quote is doubled, as programs the batch file hands "%*" to expect. Nothing
+// when an argument holds what cmd.exe cannot carry.
+std::optional<std::string> BatchCommandLine(const std::string& program,
+                                            const std::vector<std::string>& args) {
+  if (CmdCannotCarry(program) || program.back() == '\\')
+    return std::nullopt;
+  std::string line = "cmd.exe /d /e:ON /v:OFF /c \"\"" + program + "\"";
+  for (const std::string& arg : args) {
+    if (CmdCannotCarry(arg))
+      return std::nullopt;
+    std::size_t trailing = arg.size() - std::min(arg.size(), arg.find_last_not_of('\\') + 1);
+    line += " \"" + arg;
+    line.append(trailing, '\\');
+    line += '"';
+  }
+  line += '"';
+  return line;
+}
+
+std::string CommandInterpreter() {
+  std::string directory(MAX_PATH, '\0');
+  UINT length = ::GetSystemDirectoryA(directory.data(), static_cast<UINT>(directory.size()));
+  if (length == 0 || length >= directory.size())
+    return std::string();
+  directory.resize(length);
+  return directory + "\\cmd.exe";
+}
+
 // Why CreateProcessA failed, in a few words.
 std::string ErrorText(DWORD error) {
   switch (error) {
@@ -84,16 +132,26 @@ std::string ErrorText(DWORD error) {
 
 // CreateProcessA with the program as application name, so exactly that file
 // runs (no search along PATH), default start-up information and the given
-// flags.
+// flags. A batch file runs through the system's cmd.exe, named the same way.
 StartResult CreateProgram(const std::string& program, const std::vector<std::string>& args,
                           DWORD flags, PROCESS_INFORMATION& process) {
   if (program.empty() || HasZeroByte(program, args))
     return StartResult{false, "not found"};
-  std::string line = CommandLine(program, args);
+  std::string application = program;
+  std::string line;
+  if (IsBatchFile(program)) {
+    std::optional<std::string> batchLine = BatchCommandLine(program, args);
+    if (!batchLine)
+      return StartResult{false, "a batch file cannot take %, \" or a line break"};
+    application = CommandInterpreter();
+    line = *batchLine;
+  } else {
+    line = CommandLine(program, args);
+  }
   STARTUPINFOA startup = {};
   startup.cb = sizeof startup;
   process = {};
-  if (::CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, FALSE, flags, nullptr,
+  if (::CreateProcessA(application.c_str(), line.data(), nullptr, nullptr, FALSE, flags, nullptr,
                        nullptr, &startup, &process) == 0)
     return StartResult{false, ErrorText(::GetLastError())};
   return StartResult{true, {}};

@@ -259,4 +259,61 @@ TEST(WindowsProcess, AProgramThatNeedsATerminalGetsAConsoleOfItsOwn) {
   _putenv_s("MORVEL_CONSOLE_OUT", "");
 }
 
+// A batch file that hands its arguments on to the recording program, as an
+// editor's wrapper script does with %*.
+class BatchEditorTest : public ::testing::Test {
+ protected:
+  std::string WriteBatch(const std::string& name) const {
+    char printArgv[MAX_PATH] = {};
+    ::GetFullPathNameA(MORVEL_PRINT_ARGV, MAX_PATH, printArgv, nullptr);
+    tree_.File(name, std::string("@echo off\r\n\"") + printArgv + "\" %*\r\n");
+    return tree_.Path(name);
+  }
+
+  WindowsTempTree tree_;
+};
+
+// Regression: cmd.exe read "&", "|", "<", ">", "^" and "!" in a batch file's
+// arguments as its own syntax: a file named "x&winver" ran winver and the batch
+// file received "...\\x". Each argument arrives whole, and nothing else runs.
+TEST_F(BatchEditorTest, EveryArgumentArrivesWholeAndNoneIsACommand) {
+  const std::string marker = tree_.Path("injected");
+  // Unquoted, cmd.exe takes ";" as a blank: the second would run mkdir.
+  const std::vector<std::string> args = {"C:\\My Files\\x&mkdir " + marker,
+                                         "x&mkdir;" + marker,
+                                         "a|b",
+                                         "a<b",
+                                         "a>b",
+                                         "a^b^^",
+                                         "a!b!",
+                                         "two  spaces",
+                                         "(parens) @at ;semi ,comma =eq",
+                                         "+12",
+                                         "C:\\dir with space\\",
+                                         "",
+                                         "\t tab"};
+  for (const char* name : {"one.cmd", "TWO.BAT", "Three.Cmd"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(ArgumentsSeenBy(args, WriteBatch(name)), args);
+  }
+  EXPECT_EQ(::GetFileAttributesA(marker.c_str()), INVALID_FILE_ATTRIBUTES) << "a command ran";
+}
+
+// What cmd.exe cannot carry inside quotes is refused: the start fails as any
+// failed start does, and nothing runs.
+TEST_F(BatchEditorTest, ArgumentsCmdCannotCarryAreRefused) {
+  const std::string batch = WriteBatch("rec.cmd");
+  const std::string out = tree_.Path("argv.txt");
+  _putenv_s("MORVEL_ARGV_OUT", out.c_str());
+  for (const std::string arg : {"100%", "%PATH%", "say \"hi\"", "line\nbreak", "cr\rreturn"}) {
+    SCOPED_TRACE(arg);
+    platform::StartResult result = platform::LaunchDetached(batch, {"+1", arg});
+    EXPECT_FALSE(result);
+    EXPECT_EQ(result.whyNot, "a batch file cannot take %, \" or a line break");
+  }
+  // A batch file whose own path holds a "%" is refused the same way.
+  EXPECT_FALSE(platform::LaunchDetached(WriteBatch("100%.cmd"), {"a.txt"}));
+  EXPECT_EQ(::GetFileAttributesA(out.c_str()), INVALID_FILE_ATTRIBUTES) << "something started";
+}
+
 }  // namespace
