@@ -70,6 +70,8 @@ class Backend {
   virtual void SetBusy(bool /*busy*/) {}
 
   // A terminal backend runs programs in the foreground and restores its screen after.
+  // Between the two calls the program has the terminal: window timers still fire
+  // and the models change, but nothing may read input or draw until the resume.
   virtual bool RunsProgramsInForeground() const { return false; }
   virtual void SuspendForProgram() {}
   virtual void ResumeAfterProgram() {}

@@ -11,14 +11,17 @@ enum class LineForm { kPlusLine, kLineOption, kGotoPathLine, kPathLine, kDashN }
 struct EditorForm {
   std::string_view name;
   LineForm form;
+  // It draws on a terminal and ends at once without one.
+  bool needsTerminal = false;
 };
 
-// The one table of editors that open a file at a line.
+// The one table of editors known by name: how each opens a file at a line,
+// and which need a terminal.
 constexpr EditorForm kEditorForms[] = {
-    {"vi", LineForm::kPlusLine},         {"vim", LineForm::kPlusLine},
-    {"nvim", LineForm::kPlusLine},       {"view", LineForm::kPlusLine},
-    {"nano", LineForm::kPlusLine},       {"emacs", LineForm::kPlusLine},
-    {"kak", LineForm::kPlusLine},        {"gedit", LineForm::kPlusLine},
+    {"vi", LineForm::kPlusLine, true},   {"vim", LineForm::kPlusLine, true},
+    {"nvim", LineForm::kPlusLine, true}, {"view", LineForm::kPlusLine, true},
+    {"nano", LineForm::kPlusLine, true}, {"emacs", LineForm::kPlusLine, true},
+    {"kak", LineForm::kPlusLine, true},  {"gedit", LineForm::kPlusLine},
     {"kate", LineForm::kLineOption},     {"code", LineForm::kGotoPathLine},
     {"codium", LineForm::kGotoPathLine}, {"code-oss", LineForm::kGotoPathLine},
     {"subl", LineForm::kPathLine},       {"notepad++", LineForm::kDashN},
@@ -39,29 +42,39 @@ std::string_view ProgramName(std::string_view editorPath) {
   return name;
 }
 
+const EditorForm* KnownEditor(std::string_view editorPath) {
+  std::string_view name = ProgramName(editorPath);
+  for (const EditorForm& editor : kEditorForms) {
+    if (platform::EqualIgnoringAsciiCase(name, editor.name))
+      return &editor;
+  }
+  return nullptr;
+}
+
 }  // namespace
+
+bool EditorNeedsTerminal(std::string_view editorPath) {
+  const EditorForm* editor = KnownEditor(editorPath);
+  return editor && editor->needsTerminal;
+}
 
 std::vector<std::string> EditorArguments(std::string_view editorPath, const std::string& path,
                                          int lineNumber) {
-  if (lineNumber > 0) {
-    std::string_view name = ProgramName(editorPath);
-    std::string line = std::to_string(lineNumber);
-    for (const EditorForm& editor : kEditorForms) {
-      if (!platform::EqualIgnoringAsciiCase(name, editor.name))
-        continue;
-      switch (editor.form) {
-        case LineForm::kPlusLine:
-          return {"+" + line, path};
-        case LineForm::kLineOption:
-          return {"--line", line, path};
-        case LineForm::kGotoPathLine:
-          return {"-g", path + ":" + line};
-        case LineForm::kPathLine:
-          return {path + ":" + line};
-        case LineForm::kDashN:
-          return {"-n" + line, path};
-      }
-    }
+  const EditorForm* editor = lineNumber > 0 ? KnownEditor(editorPath) : nullptr;
+  if (!editor)
+    return {path};
+  std::string line = std::to_string(lineNumber);
+  switch (editor->form) {
+    case LineForm::kPlusLine:
+      return {"+" + line, path};
+    case LineForm::kLineOption:
+      return {"--line", line, path};
+    case LineForm::kGotoPathLine:
+      return {"-g", path + ":" + line};
+    case LineForm::kPathLine:
+      return {path + ":" + line};
+    case LineForm::kDashN:
+      return {"-n" + line, path};
   }
   return {path};
 }

@@ -22,3 +22,8 @@
 // "VIM.EXE" is vim, and on systems where names have case "VIM" is too.
 std::vector<std::string> EditorArguments(std::string_view editorPath, const std::string& path,
                                          int lineNumber);
+
+// Whether the editor draws on a terminal (vi, vim, nvim, view, nano, emacs,
+// kak): started detached it would have none and end at once. Known by its
+// name as above; "gvim", "emacs-gtk" and any other name are not.
+bool EditorNeedsTerminal(std::string_view editorPath);

@@ -30,13 +30,31 @@ void CListDialog::OnEditFile() {
 
   // Saved before the launch, whether or not the editor then starts.
   framework::AfxGetApp()->WriteProfileString(profileSection, "Editor", editorPath);
-  LaunchEditor(editorPath, args[0], args[1], args[2], args[3], args[4], args[5]);
+  std::string whyNot;
+  if (LaunchEditor(editorPath, args[0], args[1], args[2], args[3], args[4], args[5], &whyNot))
+    return;
+  // A press with nothing to show for it would read as success.
+  statusNote = true;
+  if (framework::Control* status = GetDlgItem(res::IDC_STATUS))
+    status->SetWindowText("Cannot start editor: " + editorPath + ": " + whyNot);
+}
+
+void CListDialog::OnNotify(int controlId, int code) {
+  if (statusNote && GetSafeWindow()) {
+    statusNote = false;
+    if (framework::Control* status = GetDlgItem(res::IDC_STATUS))
+      status->SetWindowText("");
+  }
+  CDialog::OnNotify(controlId, code);
 }
 
 int CListDialog::LaunchEditor(std::string program, std::string a1, std::string a2, std::string a3,
-                              std::string a4, std::string a5, std::string a6) {
-  if (program.empty())
+                              std::string a4, std::string a5, std::string a6, std::string* whyNot) {
+  if (program.empty()) {
+    if (whyNot)
+      *whyNot = "no editor named";
     return 0;
+  }
   // Each argument reaches the program as one argument, whatever spaces or
   // other bytes it holds; no shell and no command line stand in between.
   // Empty ones are unused slots, not empty arguments.
@@ -45,7 +63,11 @@ int CListDialog::LaunchEditor(std::string program, std::string a1, std::string a
     if (!arg->empty())
       args.push_back(std::move(*arg));
   }
-  return framework::StartProgram(program, args) ? 1 : 0;
+  platform::StartResult start =
+      framework::StartProgram(program, args, EditorNeedsTerminal(program));
+  if (!start && whyNot)
+    *whyNot = start.whyNot;
+  return start ? 1 : 0;
 }
 
 void CListDialog::OnBrowse() {

@@ -49,8 +49,14 @@ class CListDialog : public framework::CDialog {
   }
 
   // Starts the editor program on the arguments; non-zero when it started.
+  // When it did not, `whyNot` (if given) receives why, in a few words.
   static int LaunchEditor(std::string program, std::string a1, std::string a2, std::string a3,
-                          std::string a4, std::string a5, std::string a6);
+                          std::string a4, std::string a5, std::string a6,
+                          std::string* whyNot = nullptr);
+
+  // WindowEvents: a user's action on the dialog first clears a note in the
+  // status line.
+  void OnNotify(int controlId, int code) override;
 
  protected:
   void DoDataExchange(framework::CDataExchange* pDX) override;
@@ -107,4 +113,7 @@ class CListDialog : public framework::CDialog {
   std::string profileSection;
   // The text of the results list's lines; fixed by searchString.
   ListLineFormat lineFormat;
+  // The status line holds a note for the user (an editor that could not be
+  // started) until their next action; the search shows no paths meanwhile.
+  bool statusNote = false;
 };

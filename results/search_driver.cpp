@@ -26,7 +26,9 @@ void SearchTimerProc(framework::Window* /*window*/, unsigned /*message*/, std::u
     return;
   }
 
-  if (framework::Control* status = dialog->GetDlgItem(res::IDC_STATUS))
+  // A note for the user keeps the status line until their next action.
+  framework::Control* status = dialog->GetDlgItem(res::IDC_STATUS);
+  if (status && !dialog->statusNote)
     status->SetWindowText(*entry);
   if (!entry->empty() && dialog->ScanFile(dialog->searchString, *entry, 0, 0, "") != 0) {
     if (framework::ListBox* list = dialog->ResultsList()) {
@@ -62,7 +64,8 @@ void CListDialog::FinishSearch() {
     if (framework::Control* stop = GetDlgItem(res::IDC_STOP))
       stop->DestroyWindow();
   }
-  if (framework::Control* status = GetDlgItem(res::IDC_STATUS))
+  framework::Control* status = GetDlgItem(res::IDC_STATUS);
+  if (status && !statusNote)
     status->SetWindowText("");
 }
 

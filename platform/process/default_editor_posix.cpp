@@ -1,5 +1,5 @@
 #include <optional>
-#include <string_view>
+#include <span>
 
 #include "platform/process/default_editor.h"
 #include "platform/process/process.h"
@@ -7,31 +7,28 @@
 namespace platform {
 namespace {
 
-std::string_view FirstWord(std::string_view text) {
-  constexpr std::string_view kBlanks = " \t\n\v\f\r";
-  std::size_t start = text.find_first_not_of(kBlanks);
-  if (start == std::string_view::npos)
-    return {};
-  text.remove_prefix(start);
-  return text.substr(0, text.find_first_of(kBlanks));
-}
+// Editors a machine may have, in the order they are proposed: a minimal
+// system has no xdg-open, and may have nano but no vi.
+constexpr const char* kTerminalEditors[] = {"vi", "nano"};
+constexpr const char* kDesktopEditors[] = {"xdg-open", "vi", "nano"};
 
 }  // namespace
 
 std::string DefaultEditor(bool inTerminal) {
-  std::string editor;
   for (const char* variable : {"VISUAL", "EDITOR"}) {
-    std::optional<std::string> value = Environment(variable);
-    if (value && !FirstWord(*value).empty()) {
-      editor = std::string(FirstWord(*value));
-      break;
+    if (std::optional<std::string> editor = ProgramNamedBy(variable)) {
+      // A full path is what the user sees in the field and what Edit File saves;
+      // a name that is not on PATH stays as it is, to be named when it fails.
+      return ResolveProgram(*editor).value_or(*editor);
     }
   }
-  if (editor.empty())
-    editor = inTerminal ? "vi" : "xdg-open";
-  // A full path is what the user sees in the field and what Edit File saves;
-  // a name that is not on PATH stays as it is.
-  return ResolveProgram(editor).value_or(editor);
+  using Names = std::span<const char* const>;
+  Names candidates = inTerminal ? Names(kTerminalEditors) : Names(kDesktopEditors);
+  for (const char* candidate : candidates) {
+    if (std::optional<std::string> found = ResolveProgram(candidate))
+      return *found;
+  }
+  return candidates.front();
 }
 
 }  // namespace platform

@@ -2,13 +2,16 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -144,14 +147,21 @@ bool OpenErrorPipe(int (&ends)[2]) {
   return true;
 }
 
-// True when the child reported that exec failed; reads until the pipe closes.
-bool ExecFailed(int readEnd) {
+// The errno the child reported when exec failed, or 0 once the pipe closes
+// without a word (the program was executed); reads until then.
+int ExecError(int readEnd) {
   int error = 0;
   ssize_t got;
   do {
     got = ::read(readEnd, &error, sizeof error);
   } while (got < 0 && errno == EINTR);
-  return got != 0;
+  if (got == 0)
+    return 0;
+  return got == sizeof error && error != 0 ? error : EIO;
+}
+
+StartResult Failed(std::string whyNot) {
+  return StartResult{false, std::move(whyNot)};
 }
 
 // Waits for pid; returns false when it cannot be waited for.
@@ -206,34 +216,6 @@ void StopOurGroup() {
   ::kill(0, SIGTSTP);
   ::pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
   ::sigaction(SIGTSTP, &previous, nullptr);
-}
-
-// Waits for a program run in the foreground of `terminal` (-1: none), passing
-// its stops on to our own job and continuing it when we are continued.
-bool WaitInForeground(pid_t child, int terminal, int& status) {
-  termios shellModes{};
-  bool haveShellModes = terminal >= 0 && ::tcgetattr(terminal, &shellModes) == 0;
-  for (;;) {
-    if (::waitpid(child, &status, terminal >= 0 ? WUNTRACED : 0) < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return false;
-    }
-    if (!WIFSTOPPED(status)) {
-      break;
-    }
-    termios programModes{};
-    bool haveProgramModes = ::tcgetattr(terminal, &programModes) == 0;
-    GiveTerminal(terminal, ::getpgrp(), haveShellModes ? &shellModes : nullptr);
-    StopOurGroup();
-    GiveTerminal(terminal, child, haveProgramModes ? &programModes : nullptr);
-    ::kill(-child, SIGCONT);
-  }
-  if (terminal >= 0) {
-    GiveTerminal(terminal, ::getpgrp(), nullptr);
-  }
-  return true;
 }
 
 // Forks with every signal blocked, so that no handler of ours runs in the child
@@ -323,71 +305,211 @@ std::optional<std::string> ResolveProgram(std::string_view program) {
   }
 }
 
-bool LaunchDetached(const std::string& program, const std::vector<std::string>& args) {
+std::string WhyNotRunnable(std::string_view program) {
+  std::string name(program);
+  if (name.empty() || name.find('\0') != std::string::npos || name.find('/') == std::string::npos) {
+    return "not found";
+  }
+  struct stat info;
+  if (::stat(name.c_str(), &info) != 0) {
+    return errno == ENOENT || errno == ENOTDIR ? "not found" : std::strerror(errno);
+  }
+  if (S_ISDIR(info.st_mode)) {
+    return "is a directory";
+  }
+  return S_ISREG(info.st_mode) ? "not executable" : "not a program";
+}
+
+namespace {
+
+// Why exec failed, in a few words. A program that is there and may be run
+// failed for what it holds: a missing file then is its interpreter
+// ("#!/no/such/sh").
+std::string WhyExecFailed(const std::string& program, int error) {
+  if (program.find('/') != std::string::npos && !IsExecutableFile(program)) {
+    return WhyNotRunnable(program);
+  }
+  switch (error) {
+    case EACCES:
+      return "permission denied";
+    case ENOENT:
+      return "bad interpreter";
+    case ENOEXEC:
+      return "not a program";
+    default:
+      return std::strerror(error);
+  }
+}
+
+}  // namespace
+
+StartResult LaunchDetached(const std::string& program, const std::vector<std::string>& args) {
   ChildPlan plan = MakePlan(program, args, true);
   int ends[2];
   if (!OpenErrorPipe(ends)) {
-    return false;
+    return Failed(std::strerror(errno));
   }
   pid_t child = ForkChild(plan, ends);
   if (child < 0) {
+    int forkError = errno;
     ::close(ends[0]);
-    return false;
+    return Failed(std::strerror(forkError));
   }
   // The intermediate child exits at once; its child belongs to init from then on.
   int status = 0;
   bool reaped = WaitFor(child, status);
   int waitError = reaped ? 0 : errno;
-  bool failed = ExecFailed(ends[0]);
+  int error = ExecError(ends[0]);
   ::close(ends[0]);
-  if (failed) {
-    return false;
+  if (error != 0) {
+    return Failed(WhyExecFailed(program, error));
   }
   // ECHILD: SIGCHLD is ignored, so the system has reaped it already.
-  return reaped ? WIFEXITED(status) && WEXITSTATUS(status) == 0 : waitError == ECHILD;
+  if (reaped ? WIFEXITED(status) && WEXITSTATUS(status) == 0 : waitError == ECHILD) {
+    return StartResult{true, {}};
+  }
+  return Failed("could not be started");
 }
 
-int RunInForeground(const std::string& program, const std::vector<std::string>& args) {
+StartResult LaunchInTerminal(const std::string& program, const std::vector<std::string>& args) {
+  // The user's choice first, its further words dropped as an editor's are.
+  std::string emulator = ProgramNamedBy("TERMINAL").value_or("x-terminal-emulator");
+  std::optional<std::string> resolved = ResolveProgram(emulator);
+  if (!resolved) {
+    return Failed("needs a terminal, and " + emulator + ": " + WhyNotRunnable(emulator));
+  }
+  // "-e" takes the rest as the program and its arguments, each one argument;
+  // the program goes as a path that no emulator reads as an option.
+  std::vector<std::string> emulatorArgs = {"-e", SafePathArgument(program)};
+  emulatorArgs.insert(emulatorArgs.end(), args.begin(), args.end());
+  StartResult result = LaunchDetached(*resolved, emulatorArgs);
+  if (!result) {
+    result.whyNot = "needs a terminal, and " + emulator + ": " + result.whyNot;
+  }
+  return result;
+}
+
+// What a program in the foreground needs besides its process: the terminal
+// it has, the modes to give the shell when it stops, and our signal handling
+// to put back.
+struct ForegroundProgram::Running {
+  pid_t child = -1;
+  int terminal = -1;
+  termios shellModes{};
+  bool haveShellModes = false;
+  struct sigaction previousInterrupt {};
+  struct sigaction previousQuit {};
+  sigset_t previousMask{};
+};
+
+ForegroundProgram::ForegroundProgram(const std::string& program,
+                                     const std::vector<std::string>& args)
+    : running_(std::make_unique<Running>()) {
+  Running& run = *running_;
   ChildPlan plan = MakePlan(program, args, false);
   plan.terminal = ForegroundTerminal();
-  int ends[2];
-  if (!OpenErrorPipe(ends)) {
-    return -1;
-  }
+  run.terminal = plan.terminal;
+  run.haveShellModes = run.terminal >= 0 && ::tcgetattr(run.terminal, &run.shellModes) == 0;
+
   // As system() does: Ctrl-C and Ctrl-\ belong to the program on the terminal, and
-  // SIGCHLD stays blocked so no handler of ours reaps the child first.
+  // SIGCHLD stays blocked so no handler of ours reaps the child first; Wait
+  // takes it with sigtimedwait.
   struct sigaction ignore = {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
-  struct sigaction previousInterrupt;
-  struct sigaction previousQuit;
-  ::sigaction(SIGINT, &ignore, &previousInterrupt);
-  ::sigaction(SIGQUIT, &ignore, &previousQuit);
+  ::sigaction(SIGINT, &ignore, &run.previousInterrupt);
+  ::sigaction(SIGQUIT, &ignore, &run.previousQuit);
   sigset_t childSignal;
-  sigset_t previousMask;
   sigemptyset(&childSignal);
   sigaddset(&childSignal, SIGCHLD);
-  ::pthread_sigmask(SIG_BLOCK, &childSignal, &previousMask);
+  ::pthread_sigmask(SIG_BLOCK, &childSignal, &run.previousMask);
 
-  int result = -1;
-  pid_t child = ForkChild(plan, ends);
-  if (child >= 0) {
-    bool failed = ExecFailed(ends[0]);
-    int status = 0;
-    if (WaitInForeground(child, plan.terminal, status) && !failed) {
-      if (WIFEXITED(status)) {
-        result = WEXITSTATUS(status);
-      } else if (WIFSIGNALED(status)) {
-        result = 128 + WTERMSIG(status);
-      }
-    }
+  int ends[2];
+  if (!OpenErrorPipe(ends)) {
+    start_ = Failed(std::strerror(errno));
+    return;
   }
+  run.child = ForkChild(plan, ends);
+  if (run.child < 0) {
+    start_ = Failed(std::strerror(errno));
+    ::close(ends[0]);
+    return;
+  }
+  int error = ExecError(ends[0]);
   ::close(ends[0]);
+  start_ = error == 0 ? StartResult{true, {}} : Failed(WhyExecFailed(program, error));
+  if (error != 0) {
+    // It exits at once; waiting for it leaves no zombie and gives the terminal back.
+    Wait(-1);
+    exitStatus_ = -1;
+  }
+}
 
-  ::pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
-  ::sigaction(SIGINT, &previousInterrupt, nullptr);
-  ::sigaction(SIGQUIT, &previousQuit, nullptr);
-  return result;
+ForegroundProgram::~ForegroundProgram() {
+  Wait(-1);
+  ::pthread_sigmask(SIG_SETMASK, &running_->previousMask, nullptr);
+  ::sigaction(SIGINT, &running_->previousInterrupt, nullptr);
+  ::sigaction(SIGQUIT, &running_->previousQuit, nullptr);
+}
+
+bool ForegroundProgram::Wait(int timeoutMs) {
+  Running& run = *running_;
+  if (run.child < 0) {
+    return true;
+  }
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    int options = (run.terminal >= 0 ? WUNTRACED : 0) | (timeoutMs >= 0 ? WNOHANG : 0);
+    int status = 0;
+    pid_t got = ::waitpid(run.child, &status, options);
+    if (got < 0 && errno == EINTR) {
+      continue;
+    }
+    if (got == 0) {
+      auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - Clock::now());
+      if (left.count() <= 0) {
+        return false;
+      }
+      // SIGCHLD comes when the program ends or stops; it is blocked, so it
+      // waits here to be taken.
+      sigset_t childSignal;
+      sigemptyset(&childSignal);
+      sigaddset(&childSignal, SIGCHLD);
+      timespec bound{};
+      bound.tv_sec = static_cast<time_t>(left.count() / 1000000000);
+      bound.tv_nsec = static_cast<long>(left.count() % 1000000000);
+      ::sigtimedwait(&childSignal, nullptr, &bound);
+      continue;
+    }
+    if (got > 0 && WIFSTOPPED(status)) {
+      termios programModes{};
+      bool haveProgramModes = ::tcgetattr(run.terminal, &programModes) == 0;
+      GiveTerminal(run.terminal, ::getpgrp(), run.haveShellModes ? &run.shellModes : nullptr);
+      StopOurGroup();
+      GiveTerminal(run.terminal, run.child, haveProgramModes ? &programModes : nullptr);
+      ::kill(-run.child, SIGCONT);
+      continue;
+    }
+    // Ended; or it cannot be waited for (ECHILD where SIGCHLD is ignored and
+    // the system reaped it), which leaves its status unknown.
+    if (got > 0 && WIFEXITED(status)) {
+      exitStatus_ = WEXITSTATUS(status);
+    } else if (got > 0 && WIFSIGNALED(status)) {
+      exitStatus_ = 128 + WTERMSIG(status);
+    }
+    run.child = -1;
+    if (run.terminal >= 0) {
+      GiveTerminal(run.terminal, ::getpgrp(), nullptr);
+    }
+    return true;
+  }
+}
+
+int RunInForeground(const std::string& program, const std::vector<std::string>& args) {
+  ForegroundProgram running(program, args);
+  running.Wait(-1);
+  return running.ExitStatus();
 }
 
 }  // namespace platform

@@ -17,7 +17,22 @@ using namespace browse_testing;
 
 class EditorTest : public ::testing::Test {
  protected:
-  EditorTest() : record(tools / "record"), editor(RecorderAt("recorder")) {}
+  EditorTest()
+      : record(tools / "record"),
+        editor(RecorderAt("recorder")),
+        passThroughTerminal(
+            tools.Write("terminal/pass-through",
+                        "#!/bin/sh\n[ \"$1\" = -e ] || exit 64\nshift\nexec \"$@\"\n")) {
+    chmod(passThroughTerminal.c_str(), 0755);
+  }
+
+  // A terminal emulator that runs the editor it is given in place, so that a
+  // terminal editor's arguments are recorded as any other's.
+  testing_support::ScriptOptions WithTerminal() const {
+    testing_support::ScriptOptions options;
+    options.environment["TERMINAL"] = passThroughTerminal;
+    return options;
+  }
 
   // A recording editor at `relative` below the tools folder, so that it can
   // be named like a real editor. One printf per start: its argument count in
@@ -69,6 +84,7 @@ class EditorTest : public ::testing::Test {
   TempDir tools;
   std::string record;
   std::string editor;
+  std::string passThroughTerminal;
 };
 
 // Every kind of line names its file; the path stays one argument however many
@@ -159,7 +175,7 @@ TEST_F(EditorTest, ContentLinesOpenAnEditorThatTakesALineAtThatLine) {
   for (int index : {0, 1, 2, 3})
     script += "select 1005 " + std::to_string(index) + "\ndump\nclick 3\ndump\n";
   script += "type 1008 " + editor + "\nselect 1005 2\nclick 3\n";
-  ScriptRun run = session.Run(script);
+  ScriptRun run = session.Run(script, WithTerminal());
   ASSERT_EQ(run.exitCode, 0) << run.err;
 
   auto dumps = run.Dumps();
@@ -187,7 +203,7 @@ TEST_F(EditorTest, RelativePathsGoWithDotSlashAndTheLineArgumentsAsThemselves) {
     std::string relative = "./" + directory + "/a.c";
     session.files.Write(directory + "/a.c", "x\nneedle\n");
     std::remove(record.c_str());
-    testing_support::ScriptOptions options;
+    testing_support::ScriptOptions options = WithTerminal();
     options.workingDirectory = session.files.Path();
     ScriptRun run = session.Run(SearchScript(directory, "*.c", "needle") +
                                     "run\nselect 1005 0\nclick 4\nselect 1005 1\n" + "type 1008 " +
@@ -204,17 +220,124 @@ TEST_F(EditorTest, RelativePathsGoWithDotSlashAndTheLineArgumentsAsThemselves) {
   }
 }
 
-TEST_F(EditorTest, FailedStartIsSilentAndTheEditorIsSavedAnyway) {
+// Regression: an editor that could not be started left no trace, so the
+// press read as success. The status line names it, nothing else changes, and
+// the path is saved as before; the user's next action clears the line.
+TEST_F(EditorTest, FailedStartIsNamedInTheStatusLineAndTheEditorIsSavedAnyway) {
   session.files.Write("a.txt", "needle\n");
-  std::string missing = tools / "no such editor";
-  ScriptRun run =
-      session.Run(SearchScript(session.files.Path(), "*.txt", "needle") + "run\ntype 1008 " +
-                  missing + "\nselect 1005 0\ndump\nclick 3\ndump\n");
+  std::string plain = tools.Write("plain file", "text\n");
+  const struct {
+    std::string typed;
+    std::string why;
+  } cases[] = {
+      {tools / "no such editor", "not found"},
+      {"no-such-editor-anywhere", "not found"},
+      {plain, "not executable"},
+      {tools.Path(), "is a directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    ScriptRun run =
+        session.Run(SearchScript(session.files.Path(), "*.txt", "needle") + "run\ntype 1008 " +
+                    c.typed + "\nselect 1005 0\ndump\nclick 3\ndump\nselect 1005 0\ndump\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    auto dumps = run.Dumps();
+    ASSERT_EQ(dumps.size(), 3u);
+    std::vector<std::string> noted = Results(dumps[1]);
+    std::string status =
+        "  static 1014 " + Q("Cannot start editor: " + c.typed + ": " + c.why) + " enabled";
+    EXPECT_EQ(testing_support::ControlLine(noted, kStatus), status);
+    // Apart from that line, no message box and no change.
+    std::vector<std::string> before = Results(dumps[0]);
+    std::replace(noted.begin(), noted.end(), status, testing_support::ControlLine(before, kStatus));
+    EXPECT_EQ(noted, before);
+    EXPECT_EQ(dumps[1].size(), dumps[0].size()) << "another window opened";
+    EXPECT_EQ(Results(dumps[2]), before) << "the next action clears the line";
+    EXPECT_EQ(SavedEditor(), "  edit 1008 " + Q(c.typed) + " enabled");
+  }
+}
+
+// While the search runs, the note keeps the status line that the search
+// would overwrite at its next tick; the search goes on finding files, and the
+// user's next action gives the line back to it.
+TEST_F(EditorTest, AFailureNoteHoldsTheStatusLineWhileTheSearchGoesOn) {
+  std::vector<std::string> files;
+  for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt"})
+    files.push_back(session.files.Write(name, "needle\n"));
+  std::string missing = tools / "missing";
+  ScriptRun run = session.Run(SearchScript(session.files.Path(), "*.txt", "needle") +
+                              "advance 20\ntype 1008 " + missing +
+                              "\nselect 1005 0\nclick 3\nadvance 40\ndump\n"
+                              "type 1008 " +
+                              missing +
+                              "x\ndump\nadvance 20\ndump\n"
+                              "click 3\nrun\ndump\nselect 1005 0\ndump\n");
   ASSERT_EQ(run.exitCode, 0) << run.err;
   auto dumps = run.Dumps();
-  ASSERT_EQ(dumps.size(), 2u);
-  EXPECT_EQ(dumps[1], dumps[0]) << "no message box and no change";
-  EXPECT_EQ(SavedEditor(), "  edit 1008 " + Q(missing) + " enabled");
+  ASSERT_EQ(dumps.size(), 5u);
+  auto note = [](const std::string& named) {
+    return "  static 1014 " + Q("Cannot start editor: " + named + ": not found") + " enabled";
+  };
+  EXPECT_EQ(ButtonLine(dumps[0], kStatus), note(missing));
+  EXPECT_EQ(ListItems(dumps[0]).size(), 3u) << "files found while the note showed";
+  EXPECT_EQ(ButtonLine(dumps[1], kStatus), "  static 1014 \"\" enabled");
+  std::vector<std::string> shown;
+  for (const std::string& file : files)
+    shown.push_back("  static 1014 " + Q(file) + " enabled");
+  EXPECT_NE(std::find(shown.begin(), shown.end(), ButtonLine(dumps[2], kStatus)), shown.end())
+      << "the search shows its paths again: " << ButtonLine(dumps[2], kStatus);
+  // A note left when the search ends stays until the next action too.
+  EXPECT_EQ(ButtonLine(dumps[3], kStatus), note(missing + "x"));
+  EXPECT_EQ(ButtonLine(dumps[3], 1013), "  button 1013 \"&STOP\" enabled destroyed");
+  EXPECT_EQ(ListItems(dumps[3]).size(), 4u);
+  EXPECT_EQ(ButtonLine(dumps[4], kStatus), "  static 1014 \"\" enabled");
+}
+
+// A terminal editor started detached would have no terminal and end at once:
+// it starts inside the terminal emulator instead, at the line as before.
+TEST_F(EditorTest, ATerminalEditorStartsInsideTheTerminalEmulator) {
+  std::string a = session.files.Write("a.txt", NumberedLines(5, {2}));
+  std::string vim = RecorderAt("named/vim");
+  std::string emulator = RecorderAt("emulators/x-terminal-emulator");
+  testing_support::ScriptOptions options;
+  options.environment["PATH"] = tools / "emulators" + ":/usr/bin:/bin";
+  std::string script = SearchScript(session.files.Path(), "*.txt", "needle") +
+                       "run\nselect 1005 0\nclick 4\nselect 1005 1\ntype 1008 " + vim +
+                       "\nclick 3\ntype 1008 " + editor + "\nclick 3\ndump\n";
+  ScriptRun run = session.Run(script, options);
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  std::vector<std::vector<std::string>> expected = {{"-e", vim, "+2", a}, {a}};
+  std::vector<std::vector<std::string>> starts = WaitForStarts(expected.size());
+  std::sort(starts.begin(), starts.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(starts, expected);
+  EXPECT_EQ(ButtonLine(run.LastDump(), kStatus), "  static 1014 \"\" enabled");
+
+  // $TERMINAL, where set, is the emulator.
+  std::remove(record.c_str());
+  options.environment["TERMINAL"] = RecorderAt("emulators/my-terminal");
+  run = session.Run(script, options);
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  starts = WaitForStarts(expected.size());
+  std::sort(starts.begin(), starts.end());
+  EXPECT_EQ(starts, expected);
+}
+
+TEST_F(EditorTest, ATerminalEditorWithoutATerminalEmulatorIsNamedInTheStatusLine) {
+  session.files.Write("a.txt", "needle\n");
+  std::string vim = RecorderAt("named/vim");
+  testing_support::ScriptOptions options;
+  options.environment["PATH"] = tools / "named";
+  ScriptRun run = session.Run(SearchScript(session.files.Path(), "*.txt", "needle") +
+                                  "run\ntype 1008 vim\nselect 1005 0\nclick 3\ndump\n",
+                              options);
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(
+      ButtonLine(run.LastDump(), kStatus),
+      "  static 1014 " +
+          Q("Cannot start editor: vim: needs a terminal, and x-terminal-emulator: not found") +
+          " enabled");
+  EXPECT_TRUE(Starts().empty()) << "the editor ran without a terminal";
 }
 
 // Typing a path enables Edit File before any line is selected.

@@ -30,6 +30,7 @@ inline constexpr int kEditFile = 3;
 inline constexpr int kEditorPath = 1008;
 inline constexpr int kNarrow = 1011;
 inline constexpr int kWiden = 1012;
+inline constexpr int kStatus = 1014;
 
 // Script lines that search `directory` for files matching `patterns` that
 // hold `searchString`, leaving the results dialog open with the search started.
@@ -124,6 +125,7 @@ class LiveSession {
       setenv("XDG_CONFIG_HOME", configHome.c_str(), 1);
       unsetenv("VISUAL");
       unsetenv("EDITOR");
+      unsetenv("TERMINAL");
       execl(MORVEL_BINARY, MORVEL_BINARY, static_cast<char*>(nullptr));
       _exit(127);
     }

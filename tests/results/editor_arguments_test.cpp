@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -65,6 +66,32 @@ TEST(EditorArgumentsTest, ThePathStaysOneArgumentWhateverItHolds) {
   EXPECT_EQ(EditorArguments("subl", path, 4), (Arguments{path + ":4"}));
   EXPECT_EQ(EditorArguments("notepad++", path, 4), (Arguments{"-n4", path}));
   EXPECT_EQ(EditorArguments("recorder", path, 4), (Arguments{path}));
+}
+
+// Editors that draw on a terminal, known by name as above; graphical builds
+// and every other program are not.
+TEST(EditorArgumentsTest, TerminalEditorsAreKnownByName) {
+  const std::pair<const char*, bool> cases[] = {
+      {"/usr/bin/vi", true},
+      {"vim", true},
+      {"/opt/bin/nvim", true},
+      {"view", true},
+      {"/bin/nano", true},
+      {"kak", true},
+      {"/usr/bin/emacs", true},
+      {"C:\\Vim\\VIM.EXE", true},
+      {"NANO", true},
+      {"/usr/bin/gvim", false},
+      {"/usr/bin/emacs-gtk", false},
+      {"/usr/bin/vim.tiny", false},
+      {"gedit", false},
+      {"code", false},
+      {"xdg-open", false},
+      {"vim/", false},
+      {"", false},
+  };
+  for (const auto& [editor, needsTerminal] : cases)
+    EXPECT_EQ(EditorNeedsTerminal(editor), needsTerminal) << "'" << editor << "'";
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // The search and the results dialog, end to end: the real program driven by
 // scripts on real directory trees, one `advance 20` per tick of the search.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -339,21 +341,28 @@ TEST_F(SearchTest, WithoutASearchStringNothingExpands) {
 
 TEST_F(SearchTest, DefaultEditorIsTheFirstWordOfTheVariableOnThePath) {
   const std::string sh = platform::ResolveProgram("sh").value_or("sh");
-  const std::string xdgOpen = platform::ResolveProgram("xdg-open").value_or("xdg-open");
+  // Without either variable, an editor this machine has: here only nano.
+  TempDir tools;
+  const std::string nano = tools.Write("nano", "#!/bin/sh\n");
+  ASSERT_EQ(::chmod(nano.c_str(), 0755), 0);
   const struct {
-    std::string visual, editor, shown;
+    std::string visual, editor, shown, path;
   } cases[] = {
-      {"sh -c 'x'", "vi", sh},
-      {"\x01unset", "sh", sh},
-      {"", "  sh  -e", sh},
-      {"\x01unset", "no-such-editor-anywhere --wait", "no-such-editor-anywhere"},
-      {"\x01unset", "\x01unset", xdgOpen},
+      {"sh -c 'x'", "vi", sh, ""},
+      {"\x01unset", "sh", sh, ""},
+      {"", "  sh  -e", sh, ""},
+      {"\x01unset", "no-such-editor-anywhere --wait", "no-such-editor-anywhere", ""},
+      {"\x01unset", "\x01unset", nano, tools.Path()},
   };
   tree_.Write("a.c", "");
   for (const auto& testCase : cases) {
     SCOPED_TRACE(testCase.visual + " / " + testCase.editor);
-    ScriptRun run = Run(SearchScript(tree_.Path(), {"*.c", ""}) + "dump\nkey escape\n",
-                        {{"VISUAL", testCase.visual}, {"EDITOR", testCase.editor}});
+    std::map<std::string, std::string> environment = {{"VISUAL", testCase.visual},
+                                                      {"EDITOR", testCase.editor}};
+    if (!testCase.path.empty())
+      environment["PATH"] = testCase.path;
+    ScriptRun run =
+        Run(SearchScript(tree_.Path(), {"*.c", ""}) + "dump\nkey escape\n", environment);
     EXPECT_EQ(ControlLine(WindowLines(run.LastDump(), "131"), 1008),
               "  edit 1008 " + Quoted(testCase.shown) + " enabled");
   }

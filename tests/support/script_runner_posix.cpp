@@ -92,6 +92,7 @@ ScriptRun RunScript(const std::string& script, const ScriptOptions& options,
     setenv("XDG_CONFIG_HOME", options.configHome.c_str(), 1);
     unsetenv("VISUAL");
     unsetenv("EDITOR");
+    unsetenv("TERMINAL");
     for (const auto& [name, value] : options.environment) {
       if (value == "\x01unset") {
         unsetenv(name.c_str());

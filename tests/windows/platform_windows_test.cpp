@@ -185,12 +185,16 @@ TEST(WindowsProcess, ApplicationNameAndDefaultEditor) {
   EXPECT_EQ(platform::DefaultEditor(false), std::string(windir) + "\\NOTEPAD.EXE");
 }
 
-std::vector<std::string> ArgumentsSeenBy(const std::vector<std::string>& args) {
+using Launch = platform::StartResult (*)(const std::string&, const std::vector<std::string>&);
+
+std::vector<std::string> ArgumentsSeenBy(const std::vector<std::string>& args,
+                                         const std::string& program = MORVEL_PRINT_ARGV,
+                                         Launch launch = platform::LaunchDetached) {
   WindowsTempTree tree;
   std::string out = tree.Path("argv.txt");
   ::SetEnvironmentVariableA("MORVEL_ARGV_OUT", out.c_str());
   _putenv_s("MORVEL_ARGV_OUT", out.c_str());
-  if (!platform::LaunchDetached(MORVEL_PRINT_ARGV, args))
+  if (!launch(program, args))
     return {"<not started>"};
   // The program is detached: wait for its file to be complete.
   for (int i = 0; i < 600; ++i) {
@@ -229,7 +233,87 @@ TEST(WindowsProcess, APathNeverPassesAsAnOption) {
 }
 
 TEST(WindowsProcess, MissingProgramIsNotStarted) {
-  EXPECT_FALSE(platform::LaunchDetached("C:\\no\\such\\editor.exe", {"x"}));
+  platform::StartResult result = platform::LaunchDetached("C:\\no\\such\\editor.exe", {"x"});
+  EXPECT_FALSE(result);
+  EXPECT_EQ(result.whyNot, "not found");
+}
+
+// A console editor (vim.exe) started detached would have no console; one
+// that needs a terminal gets a console window of its own.
+TEST(WindowsProcess, AProgramThatNeedsATerminalGetsAConsoleOfItsOwn) {
+  WindowsTempTree tree;
+  const std::string console = tree.Path("console.txt");
+  _putenv_s("MORVEL_CONSOLE_OUT", console.c_str());
+  const std::vector<std::string> args = {"+12", "C:\\My Files\\a&b.txt"};
+  const std::pair<Launch, const char*> cases[] = {{platform::LaunchInTerminal, "console"},
+                                                  {platform::LaunchDetached, "none"}};
+  for (const auto& [launch, expected] : cases) {
+    SCOPED_TRACE(expected);
+    ::DeleteFileA(console.c_str());
+    EXPECT_EQ(ArgumentsSeenBy(args, MORVEL_PRINT_ARGV, launch), args);
+    std::ifstream in(console);
+    std::string seen;
+    std::getline(in, seen);
+    EXPECT_EQ(seen, expected);
+  }
+  _putenv_s("MORVEL_CONSOLE_OUT", "");
+}
+
+// A batch file that hands its arguments on to the recording program, as an
+// editor's wrapper script does with %*.
+class BatchEditorTest : public ::testing::Test {
+ protected:
+  std::string WriteBatch(const std::string& name) const {
+    char printArgv[MAX_PATH] = {};
+    ::GetFullPathNameA(MORVEL_PRINT_ARGV, MAX_PATH, printArgv, nullptr);
+    tree_.File(name, std::string("@echo off\r\n\"") + printArgv + "\" %*\r\n");
+    return tree_.Path(name);
+  }
+
+  WindowsTempTree tree_;
+};
+
+// Regression: cmd.exe read "&", "|", "<", ">", "^" and "!" in a batch file's
+// arguments as its own syntax: a file named "x&winver" ran winver and the batch
+// file received "...\\x". Each argument arrives whole, and nothing else runs.
+TEST_F(BatchEditorTest, EveryArgumentArrivesWholeAndNoneIsACommand) {
+  const std::string marker = tree_.Path("injected");
+  // Unquoted, cmd.exe takes ";" as a blank: the second would run mkdir.
+  const std::vector<std::string> args = {"C:\\My Files\\x&mkdir " + marker,
+                                         "x&mkdir;" + marker,
+                                         "a|b",
+                                         "a<b",
+                                         "a>b",
+                                         "a^b^^",
+                                         "a!b!",
+                                         "two  spaces",
+                                         "(parens) @at ;semi ,comma =eq",
+                                         "+12",
+                                         "C:\\dir with space\\",
+                                         "",
+                                         "\t tab"};
+  for (const char* name : {"one.cmd", "TWO.BAT", "Three.Cmd"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(ArgumentsSeenBy(args, WriteBatch(name)), args);
+  }
+  EXPECT_EQ(::GetFileAttributesA(marker.c_str()), INVALID_FILE_ATTRIBUTES) << "a command ran";
+}
+
+// What cmd.exe cannot carry inside quotes is refused: the start fails as any
+// failed start does, and nothing runs.
+TEST_F(BatchEditorTest, ArgumentsCmdCannotCarryAreRefused) {
+  const std::string batch = WriteBatch("rec.cmd");
+  const std::string out = tree_.Path("argv.txt");
+  _putenv_s("MORVEL_ARGV_OUT", out.c_str());
+  for (const std::string arg : {"100%", "%PATH%", "say \"hi\"", "line\nbreak", "cr\rreturn"}) {
+    SCOPED_TRACE(arg);
+    platform::StartResult result = platform::LaunchDetached(batch, {"+1", arg});
+    EXPECT_FALSE(result);
+    EXPECT_EQ(result.whyNot, "a batch file cannot take %, \" or a line break");
+  }
+  // A batch file whose own path holds a "%" is refused the same way.
+  EXPECT_FALSE(platform::LaunchDetached(WriteBatch("100%.cmd"), {"a.txt"}));
+  EXPECT_EQ(::GetFileAttributesA(out.c_str()), INVALID_FILE_ATTRIBUTES) << "something started";
 }
 
 }  // namespace

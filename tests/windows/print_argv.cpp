@@ -1,9 +1,18 @@
 // Writes its arguments, one per line, to the file named by MORVEL_ARGV_OUT, so
-// a test can see how a command line was split.
+// a test can see how a command line was split. With MORVEL_CONSOLE_OUT set it
+// also writes there whether it has a console window.
+#include <windows.h>
+
 #include <cstdio>
 #include <cstdlib>
 
 int main(int argc, char** argv) {
+  if (const char* consoleOut = std::getenv("MORVEL_CONSOLE_OUT")) {
+    if (std::FILE* file = std::fopen(consoleOut, "wb")) {
+      std::fputs(::GetConsoleWindow() ? "console\n" : "none\n", file);
+      std::fclose(file);
+    }
+  }
   const char* out = std::getenv("MORVEL_ARGV_OUT");
   if (!out)
     return 2;

@@ -55,6 +55,19 @@ std::map<std::string, DWORD> SectionValues() {
   return values;
 }
 
+// What the recording program wrote: the editor runs on its own, so this waits
+// until the file is there.
+std::vector<std::string> RecordedArguments(const std::string& recorded) {
+  for (int i = 0; i < 600 && ::GetFileAttributesA(recorded.c_str()) == INVALID_FILE_ATTRIBUTES; ++i)
+    ::Sleep(50);
+  ::Sleep(200);
+  std::ifstream in(recorded, std::ios::binary);
+  std::vector<std::string> arguments;
+  for (std::string line; std::getline(in, line);)
+    arguments.push_back(line);
+  return arguments;
+}
+
 class ScriptDriverWindowsTest : public ::testing::Test {
  protected:
   void SetUp() override { ::RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\Quenlith\\morvel"); }
@@ -116,15 +129,63 @@ TEST_F(ScriptDriverWindowsTest, EditFileHandsAPathWithSpacesOverAsOneArgument) {
                                             "\nselect 1005 0\nclick 3\ndump\nkey escape\n",
                                         {scratch_.Path(), {{"MORVEL_ARGV_OUT", recorded}}, {}, {}});
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  // The editor runs on its own: wait until it has written what it was given.
-  for (int i = 0; i < 600 && ::GetFileAttributesA(recorded.c_str()) == INVALID_FILE_ATTRIBUTES; ++i)
-    ::Sleep(50);
-  ::Sleep(200);
-  std::ifstream in(recorded, std::ios::binary);
-  std::vector<std::string> arguments;
-  for (std::string line; std::getline(in, line);)
-    arguments.push_back(line);
-  EXPECT_EQ(arguments, std::vector<std::string>{file});
+  EXPECT_EQ(RecordedArguments(recorded), std::vector<std::string>{file});
+}
+
+// An editor that cannot be started is named in the status line, here too.
+TEST_F(ScriptDriverWindowsTest, AnEditorThatCannotStartIsNamedInTheStatusLine) {
+  tree_.Write("a.c", "");
+  auto run = Run(SearchScript(tree_.Path(), "*.c") +
+                 "type 1008 C:\\\\no\\\\such\\\\editor.exe\nselect 1005 0\nclick 3\ndump\n"
+                 "select 1005 0\ndump\nkey escape\n");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  auto dumps = run.Dumps();
+  ASSERT_EQ(dumps.size(), 3u) << run.out;
+  EXPECT_EQ(testing_support::ControlLine(WindowLines(dumps[1], "131"), 1014),
+            "  static 1014 " + Quoted("Cannot start editor: C:\\no\\such\\editor.exe: not found") +
+                " enabled");
+  EXPECT_EQ(testing_support::ControlLine(WindowLines(dumps[2], "131"), 1014),
+            "  static 1014 \"\" enabled");
+}
+
+// Regression: a batch file as the editor ran through cmd.exe, which read a
+// file named "x&mkdir;injected.c" as two commands and ran the second. Each
+// name reaches the batch file whole; a name cmd.exe cannot carry ("%") is
+// refused, and the status line says so.
+TEST_F(ScriptDriverWindowsTest, ABatchFileEditorGetsEveryFileNameWholeOrNotAtAll) {
+  char printArgv[MAX_PATH] = {};
+  ::GetFullPathNameA(MORVEL_PRINT_ARGV, MAX_PATH, printArgv, nullptr);
+  const std::string batch =
+      scratch_.Write("editor.cmd", std::string("@echo off\r\n\"") + printArgv + "\" %*\r\n");
+  for (const std::string name :
+       {"x&mkdir;injected.c", "caret^x.c", "bang!x!.c", "two  spaces (1).c"}) {
+    SCOPED_TRACE(name);
+    testing_support::TempDir tree;
+    const std::string file = tree.Write(name, "");
+    const std::string recorded = scratch_ / "argv.txt";
+    ::DeleteFileA(recorded.c_str());
+    auto run = testing_support::RunScript(
+        SearchScript(tree.Path(), "*.c") + "type 1008 " + Escaped(batch) +
+            "\nselect 1005 0\nclick 3\ndump\nkey escape\n",
+        {scratch_.Path(), {{"MORVEL_ARGV_OUT", recorded}}, scratch_.Path(), {}});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(RecordedArguments(recorded), std::vector<std::string>{file});
+    EXPECT_EQ(testing_support::ControlLine(WindowLines(run.LastDump(), "131"), 1014),
+              "  static 1014 \"\" enabled");
+  }
+  EXPECT_EQ(::GetFileAttributesA((scratch_ / "injected.c").c_str()), INVALID_FILE_ATTRIBUTES)
+      << "a command ran";
+
+  testing_support::TempDir tree;
+  tree.Write("100%.c", "");
+  auto run = Run(SearchScript(tree.Path(), "*.c") + "type 1008 " + Escaped(batch) +
+                 "\nselect 1005 0\nclick 3\ndump\nkey escape\n");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(testing_support::ControlLine(WindowLines(run.LastDump(), "131"), 1014),
+            "  static 1014 " +
+                Quoted("Cannot start editor: " + batch +
+                       ": a batch file cannot take %, \" or a line break") +
+                " enabled");
 }
 
 // The Windows program takes no arguments: --version and --help are no answers there, and the

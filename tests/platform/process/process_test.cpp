@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/process/default_editor.h"
 #include "tests/support/scoped_environment.h"
 
 namespace platform {
@@ -196,7 +197,7 @@ TEST_F(PlatformProcessTest, LaunchDetachedPassesEachArgumentWholeAndDetaches) {
 
   const std::vector<std::string> args = {"/tmp/dir with spaces/file name.txt", "", "$(touch x); *",
                                          " padded  "};
-  bool launched = LaunchDetached(recorder, args);
+  bool launched = static_cast<bool>(LaunchDetached(recorder, args));
   ::close(57);
   ASSERT_TRUE(launched);
   EXPECT_TRUE(HasNoChildren()) << "the launch left a child to reap";
@@ -211,6 +212,106 @@ TEST_F(PlatformProcessTest, LaunchDetachedPassesEachArgumentWholeAndDetaches) {
   EXPECT_NE(recording->session, ::getsid(0));
   EXPECT_EQ(recording->controllingTerminal, 0);
   EXPECT_FALSE(fs::exists(dir_ + "/x")) << "an argument went through a shell";
+}
+
+// A program that needs a terminal goes to the user's terminal emulator as
+// "-e", the program and its arguments, each one argument and none an option;
+// $TERMINAL (its first word) where set, else x-terminal-emulator on PATH.
+TEST_F(PlatformProcessTest, LaunchInTerminalHandsTheProgramToTheTerminalEmulator) {
+  ScopedEnvironment savedPath("PATH");
+  ScopedEnvironment savedTerminal("TERMINAL");
+  WriteScript("named/my-term", RecordingScriptBody(dir_ + "/named-report"));
+  WriteScript("onpath/x-terminal-emulator", RecordingScriptBody(dir_ + "/default-report"));
+  std::string path = dir_ + "/named:" + dir_ + "/onpath:/usr/bin:/bin";
+  ::setenv("PATH", path.c_str(), 1);
+  const std::vector<std::string> args = {"+12", "/tmp/a b/it's $HOME; `x`.c"};
+  const struct {
+    const char* terminal;  // nullptr: unset
+    std::string report;
+    std::string program;
+    std::string shown;
+  } cases[] = {
+      {nullptr, "/default-report", "/usr/bin/vim", "/usr/bin/vim"},
+      {"", "/default-report", "/usr/bin/vim", "/usr/bin/vim"},
+      {"  my-term  --hold", "/named-report", "/usr/bin/vim", "/usr/bin/vim"},
+      {nullptr, "/default-report", "-x/vim", "./-x/vim"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.terminal ? c.terminal : "unset");
+    if (c.terminal) {
+      ::setenv("TERMINAL", c.terminal, 1);
+    } else {
+      ::unsetenv("TERMINAL");
+    }
+    fs::remove(dir_ + c.report);
+    StartResult result = LaunchInTerminal(c.program, args);
+    ASSERT_TRUE(result) << result.whyNot;
+    std::optional<Recording> recording = WaitForRecording(dir_ + c.report);
+    ASSERT_TRUE(recording) << "the terminal emulator never wrote its report";
+    std::vector<std::string> expected = {"-e", c.shown};
+    expected.insert(expected.end(), args.begin(), args.end());
+    EXPECT_EQ(recording->args, expected);
+    EXPECT_EQ(recording->controllingTerminal, 0) << "started detached";
+  }
+}
+
+TEST_F(PlatformProcessTest, LaunchInTerminalWithoutATerminalEmulatorSaysSo) {
+  ScopedEnvironment savedPath("PATH");
+  ScopedEnvironment savedTerminal("TERMINAL");
+  ::setenv("PATH", dir_.c_str(), 1);
+  const std::pair<const char*, std::string> cases[] = {
+      {nullptr, "needs a terminal, and x-terminal-emulator: not found"},
+      {"no-such-terminal -e", "needs a terminal, and no-such-terminal: not found"},
+  };
+  for (const auto& [terminal, why] : cases) {
+    if (terminal) {
+      ::setenv("TERMINAL", terminal, 1);
+    } else {
+      ::unsetenv("TERMINAL");
+    }
+    StartResult result = LaunchInTerminal("/usr/bin/vim", {"a.c"});
+    EXPECT_FALSE(result);
+    EXPECT_EQ(result.whyNot, why);
+  }
+}
+
+// Without VISUAL and EDITOR the editor proposed is one this machine has.
+TEST_F(PlatformProcessTest, DefaultEditorIsOneThisMachineHas) {
+  ScopedEnvironment savedPath("PATH");
+  ScopedEnvironment savedVisual("VISUAL");
+  ScopedEnvironment savedEditor("EDITOR");
+  for (const char* folder : {"all", "vi-nano", "nano"}) {
+    fs::create_directories(dir_ + "/" + folder);
+  }
+  for (const char* name :
+       {"all/xdg-open", "all/vi", "all/nano", "vi-nano/vi", "vi-nano/nano", "nano/nano"}) {
+    WriteScript(name, "exit 0\n");
+  }
+  const struct {
+    const char* folder;
+    const char* editor;  // nullptr: unset
+    std::string desktop;
+    std::string terminal;
+  } cases[] = {
+      {"all", nullptr, dir_ + "/all/xdg-open", dir_ + "/all/vi"},
+      {"vi-nano", nullptr, dir_ + "/vi-nano/vi", dir_ + "/vi-nano/vi"},
+      {"nano", nullptr, dir_ + "/nano/nano", dir_ + "/nano/nano"},
+      {"none", nullptr, "xdg-open", "vi"},
+      {"all", " nano -w", dir_ + "/all/nano", dir_ + "/all/nano"},
+      {"all", "missing-editor --wait", "missing-editor", "missing-editor"},
+  };
+  ::unsetenv("VISUAL");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.folder) + " / " + (c.editor ? c.editor : "unset"));
+    ::setenv("PATH", (dir_ + "/" + c.folder).c_str(), 1);
+    if (c.editor) {
+      ::setenv("EDITOR", c.editor, 1);
+    } else {
+      ::unsetenv("EDITOR");
+    }
+    EXPECT_EQ(DefaultEditor(false), c.desktop);
+    EXPECT_EQ(DefaultEditor(true), c.terminal);
+  }
 }
 
 // Start directories such as "-x" or "+!touch RAN;" give relative paths that an
@@ -283,18 +384,69 @@ TEST_F(PlatformProcessTest, LaunchDetachedReturnsWhileTheProgramRuns) {
   EXPECT_EQ(outcome, "went");
 }
 
-TEST_F(PlatformProcessTest, LaunchDetachedReportsProgramsThatCannotRun) {
-  const std::string programs[] = {
-      dir_ + "/missing",
-      WriteFile("not-executable", "#!/bin/sh\nexit 0\n",
-                fs::perms::owner_read | fs::perms::owner_write),
-      WriteFile("bad-interpreter", "#!/nonexistent/sh\n", fs::perms::owner_all),
-      dir_,
+// Each says why in words that can follow the program's name.
+TEST_F(PlatformProcessTest, LaunchDetachedReportsProgramsThatCannotRunAndWhy) {
+  const std::pair<std::string, std::string> programs[] = {
+      {dir_ + "/missing", "not found"},
+      {WriteFile("not-executable", "#!/bin/sh\nexit 0\n",
+                 fs::perms::owner_read | fs::perms::owner_write),
+       "not executable"},
+      {WriteFile("bad-interpreter", "#!/nonexistent/sh\n", fs::perms::owner_all),
+       "bad interpreter"},
+      {WriteFile("no-interpreter-line", "exit 0\n", fs::perms::owner_all), "not a program"},
+      {dir_, "is a directory"},
   };
-  for (const std::string& program : programs) {
-    EXPECT_FALSE(LaunchDetached(program, {"arg"})) << program;
+  for (const auto& [program, why] : programs) {
+    StartResult detached = LaunchDetached(program, {"arg"});
+    EXPECT_FALSE(detached) << program;
+    EXPECT_EQ(detached.whyNot, why) << program;
+    ForegroundProgram foreground(program, {"arg"});
+    EXPECT_FALSE(foreground.Start()) << program;
+    EXPECT_EQ(foreground.Start().whyNot, why) << program;
+    EXPECT_TRUE(foreground.Wait(0)) << "a program that never started has ended";
+    EXPECT_EQ(foreground.ExitStatus(), -1);
     EXPECT_EQ(RunInForeground(program, {"arg"}), -1) << program;
   }
+  EXPECT_TRUE(HasNoChildren());
+}
+
+TEST_F(PlatformProcessTest, WhyNotRunnableNamesWhatStandsInTheWay) {
+  ScopedEnvironment savedPath("PATH");
+  ::setenv("PATH", dir_.c_str(), 1);
+  const std::pair<std::string, std::string> cases[] = {
+      {"no-such-program-here", "not found"},
+      {dir_ + "/missing", "not found"},
+      {dir_ + "/missing/below", "not found"},
+      {WriteFile("plain", "text\n", fs::perms::owner_read), "not executable"},
+      {dir_, "is a directory"},
+      {"/dev/null", "not a program"},
+  };
+  for (const auto& [program, why] : cases) {
+    EXPECT_EQ(WhyNotRunnable(program), why) << program;
+  }
+}
+
+// The caller waits in steps while the program runs, and learns its end.
+TEST_F(PlatformProcessTest, ForegroundProgramIsWaitedForInSteps) {
+  std::string gate = dir_ + "/gate";
+  ASSERT_EQ(::mkfifo(gate.c_str(), 0600), 0);
+  std::string program = WriteScript("waits", "read line < '" + gate + "'\nexit 9\n");
+  ForegroundProgram running(program, {});
+  ASSERT_TRUE(running.Start()) << running.Start().whyNot;
+  EXPECT_FALSE(running.Wait(0)) << "ended before it was let go";
+  EXPECT_FALSE(running.Wait(30)) << "ended before it was let go";
+  EXPECT_EQ(running.ExitStatus(), -1);
+  {
+    std::ofstream release(gate);
+    release << "go\n";
+  }
+  // Bounded by the program's end, which the gate has allowed.
+  bool ended = false;
+  for (int step = 0; step < 1000 && !ended; ++step)
+    ended = running.Wait(10);
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(running.ExitStatus(), 9);
+  EXPECT_TRUE(running.Wait(0));
   EXPECT_TRUE(HasNoChildren());
 }
 

@@ -1,5 +1,7 @@
 // The real program in a tmux pane: keys go in, the screen is read back.
+#include <poll.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,7 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-
+#include <set>
 #include <string>
 #include <vector>
 
@@ -41,6 +43,34 @@ void EnterCriteria(TmuxSession& session, const std::string& directory, const std
   const std::string& last = searchString.empty() ? patterns : searchString;
   ASSERT_TRUE(session.WaitForText(last.substr(last.size() > 5 ? last.size() - 5 : 0)))
       << session.LastScreen();
+}
+
+// Starts the program as a job of the pane's interactive shell, once the
+// shell's prompt shows (JOB_CONTROL sessions).
+void StartAsJob(TmuxSession& session) {
+  ASSERT_TRUE(session.WaitFor([](const std::string& screen) {
+    return screen.find_first_not_of(" \n") != std::string::npos;  // the prompt
+  })) << session.LastScreen();
+  session.RunAsJob();
+}
+
+// Types fg at the shell after Ctrl-Z. The shell names the job it resumes
+// once its own line editing is over; what is typed before then goes to the
+// job unechoed, in any terminal.
+void ResumeWithFg(TmuxSession& session) {
+  session.Type("fg");
+  session.Keys({"Enter"});
+  ASSERT_TRUE(session.WaitFor([](const std::string& screen) {
+    const std::size_t fg = screen.rfind(" fg\n");
+    return fg != std::string::npos && screen.find("pane.sh", fg) != std::string::npos;
+  })) << session.LastScreen();
+}
+
+std::string FirstLineOf(const std::string& path) {
+  std::ifstream file(path);
+  std::string line;
+  std::getline(file, line);
+  return line;
 }
 
 TEST(TerminalSession, SearchThenExpandAndWidenShowTheLinesOfTheFile) {
@@ -450,10 +480,7 @@ TEST(TerminalSession, CtrlZInTheEditorStopsTheJobAndFgResumesTheEditor) {
       "#!/bin/sh\necho \"EDITING $1\"\nread answer\necho \"got:$answer\" > \"$0.out\"\n");
   ASSERT_EQ(::chmod(editor.c_str(), 0755), 0);
   TmuxSession session(80, 24, {{"JOB_CONTROL", "1"}, {"EDITOR", editor}, {"VISUAL", editor}});
-  ASSERT_TRUE(session.WaitFor([](const std::string& screen) {
-    return screen.find_first_not_of(" \n") != std::string::npos;  // the prompt
-  })) << session.LastScreen();
-  session.RunAsJob();
+  StartAsJob(session);
   EnterCriteria(session, tree.Path(), "*.txt", "needle");
   session.Keys({"Enter"});
   ASSERT_TRUE(session.WaitForText("+ " + tree.Path() + "/a.txt")) << session.LastScreen();
@@ -464,14 +491,7 @@ TEST(TerminalSession, CtrlZInTheEditorStopsTheJobAndFgResumesTheEditor) {
   ASSERT_TRUE(session.WaitForText("Stopped")) << session.LastScreen();
   EXPECT_FALSE(Contains(session.LastScreen(), "Files Matching Pattern")) << session.LastScreen();
 
-  session.Type("fg");
-  session.Keys({"Enter"});
-  // The shell names the job it resumes once its own line editing is over;
-  // what is typed before then goes to the job unechoed, in any terminal.
-  ASSERT_TRUE(session.WaitFor([](const std::string& screen) {
-    const std::size_t fg = screen.rfind(" fg\n");
-    return fg != std::string::npos && screen.find("pane.sh", fg) != std::string::npos;
-  })) << session.LastScreen();
+  ResumeWithFg(session);
   // The editor has the terminal again, with echo: what is typed shows.
   session.Type("typed-after-fg");
   ASSERT_TRUE(session.WaitForText("typed-after-fg")) << session.LastScreen();
@@ -484,10 +504,113 @@ TEST(TerminalSession, CtrlZInTheEditorStopsTheJobAndFgResumesTheEditor) {
            !Contains(screen, "typed-after-fg");
   })) << session.LastScreen();
   EXPECT_EQ(session.Format("#{alternate_on}"), "1");
-  std::ifstream recorded(editor + ".out");
-  std::string line;
-  std::getline(recorded, line);
-  EXPECT_EQ(line, "got:typed-after-fg");
+  EXPECT_EQ(FirstLineOf(editor + ".out"), "got:typed-after-fg");
+
+  session.Keys({"Escape"});
+  EXPECT_EQ(session.WaitForExit(), 0);
+  EXPECT_EQ(session.ModesAfter(), session.ModesBefore());
+}
+
+// The files of one folder that some program has opened, as the system
+// reports them; the content scanner opens each file it examines.
+class OpenedFiles {
+ public:
+  explicit OpenedFiles(const std::string& folder) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    if (fd_ >= 0)
+      ::inotify_add_watch(fd_, folder.c_str(), IN_OPEN);
+  }
+  ~OpenedFiles() {
+    if (fd_ >= 0)
+      ::close(fd_);
+  }
+  OpenedFiles(const OpenedFiles&) = delete;
+  OpenedFiles& operator=(const OpenedFiles&) = delete;
+
+  bool Watching() const { return fd_ >= 0; }
+
+  // How many files have been opened so far.
+  std::size_t Count() {
+    Read(0);
+    return names_.size();
+  }
+
+  // Polls until `count` files have been opened, within the bound.
+  bool WaitForCount(std::size_t count, int boundMs = 15000) {
+    for (int waited = 0; waited < boundMs && names_.size() < count; waited += 50)
+      Read(50);
+    return names_.size() >= count;
+  }
+
+ private:
+  void Read(int waitMs) {
+    pollfd ready{fd_, POLLIN, 0};
+    if (::poll(&ready, 1, waitMs) != 1)
+      return;
+    alignas(inotify_event) char buffer[8192];
+    for (;;) {
+      ssize_t got = ::read(fd_, buffer, sizeof buffer);
+      if (got <= 0)
+        return;
+      for (char* at = buffer; at < buffer + got;) {
+        auto* event = reinterpret_cast<inotify_event*>(at);
+        if (event->len > 0 && !(event->mask & IN_ISDIR))
+          names_.insert(event->name);
+        at += sizeof(inotify_event) + event->len;
+      }
+    }
+  }
+
+  int fd_;
+  std::set<std::string> names_;
+};
+
+// Regression: while Edit File's editor had the terminal, the loop waited for
+// it and no file was examined. The search goes on meanwhile, also after
+// Ctrl-Z and fg, without a word on the editor's screen; when the editor ends,
+// Morvel's screen comes back with what was found.
+TEST(TerminalSession, TheSearchGoesOnWhileATerminalEditorRunsAndAcrossCtrlZ) {
+  ScratchDir tree;
+  constexpr int kFiles = 400;
+  for (int n = 0; n < kFiles; ++n) {
+    std::string name = std::to_string(1000 + n).substr(1);
+    tree.Write("files/f" + name + ".txt", "needle\n");
+  }
+  std::string editor = tree.Write(
+      "editor.sh",
+      "#!/bin/sh\necho \"EDITING $1\"\nread answer\necho \"got:$answer\" > \"$0.out\"\n");
+  ASSERT_EQ(::chmod(editor.c_str(), 0755), 0);
+  OpenedFiles opened(tree.Path() + "/files");
+  ASSERT_TRUE(opened.Watching());
+  TmuxSession session(80, 24, {{"JOB_CONTROL", "1"}, {"EDITOR", editor}, {"VISUAL", editor}});
+  StartAsJob(session);
+  EnterCriteria(session, tree.Path() + "/files", "*.txt", "needle");
+  session.Keys({"Enter"});
+  ASSERT_TRUE(session.WaitForText("+ " + tree.Path() + "/files/f")) << session.LastScreen();
+  session.Keys({"Down", "M-e"});
+  ASSERT_TRUE(session.WaitForText("EDITING " + tree.Path() + "/files/f")) << session.LastScreen();
+
+  std::size_t beforeEditor = opened.Count();
+  ASSERT_LT(beforeEditor + 20, static_cast<std::size_t>(kFiles)) << "the search ended too soon";
+  EXPECT_TRUE(opened.WaitForCount(beforeEditor + 10)) << "no file examined while the editor ran";
+
+  session.Keys({"C-z"});
+  ASSERT_TRUE(session.WaitForText("Stopped")) << session.LastScreen();
+  ResumeWithFg(session);
+  std::size_t afterFg = opened.Count();
+  EXPECT_TRUE(opened.WaitForCount(afterFg + 10)) << "no file examined after fg";
+  // Nothing of Morvel's drew on the editor's screen meanwhile.
+  EXPECT_FALSE(Contains(session.Screen(), "Files Matching Pattern")) << session.LastScreen();
+  EXPECT_EQ(session.Format("#{alternate_on}"), "0");
+
+  session.Type("done");
+  session.Keys({"Enter"});
+  // Back with a list filled by what was found meanwhile: its rows hold the
+  // first files in order.
+  ASSERT_TRUE(session.WaitFor([&](const std::string& screen) {
+    return Contains(screen, "Files Matching Pattern") &&
+           Contains(screen, "+ " + tree.Path() + "/files/f010.txt");
+  })) << session.LastScreen();
+  EXPECT_EQ(FirstLineOf(editor + ".out"), "got:done");
 
   session.Keys({"Escape"});
   EXPECT_EQ(session.WaitForExit(), 0);
