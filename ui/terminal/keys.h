@@ -52,9 +52,10 @@ struct InputEvent {
 // Two presses on one cell this close together make a double press.
 constexpr std::int64_t kDoublePressMs = 400;
 
-// How long the rest of a begun sequence may take to follow; only a lone Esc
-// is the Escape key.
-constexpr int kSequenceWaitMs = 25;
+// How long the rest of a begun sequence may take to follow, as terminal
+// editors wait: over a slow link Alt+W arrives as Esc and "w" some tens of
+// milliseconds apart, and only a lone Esc is the Escape key.
+constexpr int kSequenceWaitMs = 100;
 
 // Waits at most timeoutMs (forever when negative) for one event. It never
 // waits longer for the rest of a sequence: what has begun is kept for the

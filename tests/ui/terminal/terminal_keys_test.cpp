@@ -113,4 +113,32 @@ TEST(TerminalKeys, MouseReportsNeverHoldTheSearchUp) {
   EXPECT_TRUE(Contains(session.LastScreen(), "STOP")) << "the search still runs";
 }
 
+// Over ssh Alt+W may arrive as Esc and "w" tens of milliseconds apart; the
+// Esc once ended the results window, and the program with it.
+TEST(TerminalKeys, AnAltKeyOverASlowLinkIsNotEscape) {
+  ScratchDir tree;
+  tree.Write("a.txt", "alpha\nneedle\nbeta\n");
+  for (int gapMs : {30, 60}) {
+    TmuxSession session(80, 24);
+    EnterCriteria(session, tree.Path(), "*.txt", "needle");
+    session.Keys({"Enter"});
+    ASSERT_TRUE(session.WaitForText("+ " + tree.Path() + "/a.txt")) << session.LastScreen();
+    session.Keys({"Down", "Enter"});
+    ASSERT_TRUE(session.WaitForText("     . 2 needle")) << session.LastScreen();
+    session.Keys({"Down"});
+
+    session.Bytes("\033");
+    Gap(gapMs);
+    session.Type("w");
+    EXPECT_TRUE(session.WaitFor([](const std::string& screen) {
+      return Contains(screen, "     ; 1 alpha") && Contains(screen, "     : 3 beta");
+    })) << gapMs
+        << " ms:\n"
+        << session.LastScreen();
+
+    session.Bytes("\033");  // a lone Esc still closes the window
+    EXPECT_EQ(session.WaitForExit(), 0);
+  }
+}
+
 }  // namespace
