@@ -373,6 +373,17 @@ void TerminalBackend::DrawControl(Window& window, WindowView& view, std::size_t 
     }
     case ControlKind::Static: {
       const std::string& text = control.Text();
+      if (control.HasStyle(framework::kStylePathEllipsis)) {
+        // One line that shows its end when it is too long: the file a search
+        // is at says more than the folder it started in.
+        int width = std::min(room, FreeUpTo(view, row, col, innerRight - 1) - col);
+        if (width <= 0 || text.empty())
+          break;
+        std::vector<Cell> cells = ElideStart(ToCells(text), width);
+        screen::Cells(row, col, width, cells, enabled ? Style::Normal : Style::Disabled);
+        view.taken[row].push_back({col, col + CellsWidth(cells)});
+        break;
+      }
       std::size_t start = 0;
       for (int line = 0; line < std::max(1, rect.height) && start <= text.size(); ++line) {
         std::size_t end = text.find('\n', start);
