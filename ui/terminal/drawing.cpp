@@ -44,6 +44,27 @@ int Room(const Window& window, const WindowView& view, std::size_t index) {
   return std::max(own.width, limit - own.col);
 }
 
+// The screen columns [first, end) a label or check box may take: inside the
+// window's frame, or the group box around it, one blank from the lines.
+std::pair<int, int> CaptionBounds(const Window& window, const WindowView& view, std::size_t index) {
+  const CellRect& own = view.shape.controls[index];
+  int left = 0;
+  int right = view.shape.width - 2;
+  const auto& controls = window.Controls();
+  for (std::size_t j = 0; j < controls.size(); ++j) {
+    const CellRect& box = view.shape.controls[j];
+    if (controls[j]->Kind() != ControlKind::GroupBox || !Drawn(*controls[j]))
+      continue;
+    if (own.row > box.row && own.row < box.Bottom() - 1 && own.col > box.col &&
+        own.col < box.Right() - 1) {
+      left = std::max(left, box.col + 1);
+      right = std::min(right, box.Right() - 1);
+    }
+  }
+  int origin = view.frame.col + 1;
+  return {origin + left + 1, origin + right - 1};
+}
+
 // The order controls are drawn in: captions that can be pressed first, so
 // that where a small window has no room for all, labels and fields give way.
 int DrawingPass(framework::ControlKind kind) {
@@ -272,7 +293,8 @@ void TerminalBackend::DrawControl(Window& window, WindowView& view, std::size_t 
       Style style = !enabled ? Style::Disabled : Style::Normal;
       Mnemonic caption = ParseMnemonic(control.Text());
       int textWidth = CellsWidth(ToCells(caption.text));
-      int start = Place(view, row, col, 4 + textWidth, innerLeft, innerRight);
+      auto [firstCol, endCol] = CaptionBounds(window, view, index);
+      int start = Place(view, row, col, 4 + textWidth, firstCol, endCol);
       if (start < 0)
         break;
       screen::Text(row, start, 4, control.GetCheck() ? "[x] " : "[ ] ", style);
@@ -373,10 +395,11 @@ void TerminalBackend::DrawControl(Window& window, WindowView& view, std::size_t 
     }
     case ControlKind::Static: {
       const std::string& text = control.Text();
+      auto [firstCol, endCol] = CaptionBounds(window, view, index);
       if (control.HasStyle(framework::kStylePathEllipsis)) {
         // One line that shows its end when it is too long: the file a search
         // is at says more than the folder it started in.
-        int width = std::min(room, FreeUpTo(view, row, col, innerRight - 1) - col);
+        int width = std::min(room, FreeUpTo(view, row, col, endCol) - col);
         if (width <= 0 || text.empty())
           break;
         std::vector<Cell> cells = ElideStart(ToCells(text), width);
@@ -393,7 +416,7 @@ void TerminalBackend::DrawControl(Window& window, WindowView& view, std::size_t 
         // flows after it.
         std::string_view part = std::string_view(text).substr(start, end - start);
         int width = CellsWidth(ToCells(part));
-        int from = width > 0 ? Place(view, row + line, col, width, innerLeft, innerRight) : -1;
+        int from = width > 0 ? Place(view, row + line, col, width, firstCol, endCol) : -1;
         if (from >= 0)
           screen::Text(row + line, from, width, part, enabled ? Style::Normal : Style::Disabled);
         start = end + 1;

@@ -3,14 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/ui/terminal/tmux_session.h"
 
 namespace {
 
+using terminal_testing::CellPosition;
 using terminal_testing::Contains;
 using terminal_testing::EnterCriteria;
+using terminal_testing::FindOnScreen;
+using terminal_testing::kCriteriaCaption;
 using terminal_testing::ScratchDir;
 using terminal_testing::TmuxSession;
 
@@ -61,5 +66,93 @@ TEST(TerminalDrawing, TheStatusLineShowsTheEndOfALongPath) {
     EXPECT_EQ(session.Output().find("\033]2;PWNED"), std::string::npos) << "a name is never obeyed";
   }
 }
+
+std::vector<std::string> Rows(const std::string& screen) {
+  std::vector<std::string> rows;
+  std::istringstream lines(screen);
+  for (std::string line; std::getline(lines, line);)
+    rows.push_back(line);
+  return rows;
+}
+
+// Where each label shows, it has a blank on both sides: it touches no frame
+// line and runs into nothing ("Search for string in filesx" once did).
+void ExpectBlankAround(const std::string& screen, const std::vector<std::string>& labels) {
+  for (const std::string& row : Rows(screen)) {
+    for (const std::string& label : labels) {
+      for (std::size_t at = row.find(label); at != std::string::npos;
+           at = row.find(label, at + 1)) {
+        bool blankBefore = at > 0 && row[at - 1] == ' ';
+        bool blankAfter = at + label.size() < row.size() && row[at + label.size()] == ' ';
+        EXPECT_TRUE(blankBefore && blankAfter) << "\"" << label << "\" in\n" << screen;
+      }
+    }
+  }
+}
+
+// The column at which `text` starts on the row that also holds `anchor`; -1 when none does.
+int ColumnBeside(const std::string& screen, const std::string& anchor, const std::string& text) {
+  for (const std::string& row : Rows(screen)) {
+    std::size_t at = row.find(anchor);
+    if (at == std::string::npos)
+      continue;
+    std::size_t found = row.find(text, at + anchor.size());
+    if (found == std::string::npos)
+      return -1;
+    int col = 0;
+    for (std::size_t i = 0; i < found; ++i)
+      col += (static_cast<unsigned char>(row[i]) & 0xC0) != 0x80 ? 1 : 0;
+    return col;
+  }
+  return -1;
+}
+
+class CaptionsAtASize : public testing::TestWithParam<std::pair<int, int>> {};
+
+TEST_P(CaptionsAtASize, KeepABlankFromFramesAndLineUp) {
+  auto [cols, rows] = GetParam();
+  ScratchDir tree;
+  tree.Write("a.txt", "needle\n");
+  TmuxSession session(cols, rows);
+  ASSERT_TRUE(session.WaitForText("Morvel")) << session.LastScreen();
+  ExpectBlankAround(session.LastScreen(),
+                    {"Directory to start in", "Search Subdirectories", "Filename pattern",
+                     "Search for string in files", "Ignore Case"});
+
+  session.Keys({"M-i"});
+  ASSERT_TRUE(session.WaitForText("1.0b1 ")) << session.LastScreen();
+  std::string support = session.LastScreen();
+  ExpectBlankAround(support, {"Program Name:", "Program Version:"});
+  CellPosition name = FindOnScreen(support, "Program Name:");
+  CellPosition version = FindOnScreen(support, "Program Version:");
+  if (name.row >= 0 && version.row >= 0) {
+    EXPECT_EQ(name.col, version.col) << support;
+    int nameValue = ColumnBeside(support, "Program Name:", "Morvel");
+    EXPECT_GE(nameValue, 0) << support;
+    EXPECT_EQ(nameValue, ColumnBeside(support, "Program Version:", "1.0b1")) << support;
+  }
+  session.Keys({"Escape"});
+  ASSERT_TRUE(session.WaitFor([](const std::string& screen) {
+    return !Contains(screen, "Support Information");
+  })) << session.LastScreen();
+
+  session.Type(tree.Path());
+  session.Keys({"Tab", "Tab"});
+  session.Type("*.txt");
+  session.Keys({"Enter"});
+  ASSERT_TRUE(session.WaitFor([](const std::string& screen) {
+    return Contains(screen, "Files Matching Pattern") && !Contains(screen, "STOP");
+  })) << session.LastScreen();
+  ExpectBlankAround(session.LastScreen(),
+                    {"Pathname of editor to use:", "Files found matching pattern"});
+}
+
+INSTANTIATE_TEST_SUITE_P(SmallToWide, CaptionsAtASize,
+                         testing::Values(std::pair{30, 10}, std::pair{40, 15}, std::pair{60, 20},
+                                         std::pair{80, 24}, std::pair{120, 30}, std::pair{200, 50}),
+                         [](const testing::TestParamInfo<std::pair<int, int>>& size) {
+                           return std::to_string(size.param.first) + "x" +
+                                  std::to_string(size.param.second);
+                         });
 
 }  // namespace
