@@ -227,9 +227,6 @@ void TerminalBackend::DrawWindow(Window& window, WindowView& view) {
     DrawChooser(window, view);
     return;
   }
-  view.taken.clear();
-  for (std::size_t i = 0; i < window.Controls().size(); ++i)
-    view.controls[i].hit = {};
   // Within a pass the rightmost go first: where a row is short of room, the
   // ones to their left move left to make way.
   std::vector<std::size_t> order(window.Controls().size());
@@ -238,13 +235,30 @@ void TerminalBackend::DrawWindow(Window& window, WindowView& view) {
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
     return view.shape.controls[a].col > view.shape.controls[b].col;
   });
-  for (int pass = 0; pass < kDrawingPasses; ++pass) {
-    for (std::size_t i : order) {
-      const Control& control = *window.Controls()[i];
-      if (Drawn(control) && DrawingPass(control.Kind()) == pass)
-        DrawControl(window, view, i);
+  // Every button looks the same: padded, unless fewer of them fit so.
+  const auto& controls = window.Controls();
+  int buttons = static_cast<int>(std::count_if(controls.begin(), controls.end(), [](const auto& c) {
+    return c->Kind() == ControlKind::PushButton && Drawn(*c);
+  }));
+  auto drawControls = [&](bool padded) {
+    view.paddedButtons = padded;
+    view.buttonsShown = 0;
+    view.taken.clear();
+    for (std::size_t i = 0; i < controls.size(); ++i)
+      view.controls[i].hit = {};
+    for (int r = frame.row + 1; r < frame.Bottom() - 1; ++r)
+      screen::Fill(r, frame.col + 1, frame.width - 2, Style::Normal);
+    for (int pass = 0; pass < kDrawingPasses; ++pass) {
+      for (std::size_t i : order) {
+        if (Drawn(*controls[i]) && DrawingPass(controls[i]->Kind()) == pass)
+          DrawControl(window, view, i);
+      }
     }
-  }
+    return view.buttonsShown;
+  };
+  int paddedShown = drawControls(true);
+  if (paddedShown < buttons && drawControls(false) <= paddedShown)
+    drawControls(true);
 }
 
 void TerminalBackend::DrawControl(Window& window, WindowView& view, std::size_t index) {
@@ -263,30 +277,27 @@ void TerminalBackend::DrawControl(Window& window, WindowView& view, std::size_t 
 
   switch (control.Kind()) {
     case ControlKind::PushButton: {
-      // Drawn whole or not at all: without its inner blanks if need be.
+      // Drawn whole or not at all, with the window's padding.
       Mnemonic caption = ParseMnemonic(control.Text());
       int textWidth = CellsWidth(ToCells(caption.text));
-      bool roomy = textWidth + 4 <= std::max(rect.width, room);
-      for (bool padded : {roomy, false}) {
-        std::string open = control.IsDefaultButton() ? "<" : "[";
-        std::string close = control.IsDefaultButton() ? ">" : "]";
-        if (padded) {
-          open += " ";
-          close = " " + close;
-        }
-        int face = textWidth + static_cast<int>(open.size() + close.size());
-        int wanted = face <= rect.width ? col + (rect.width - face) / 2 : col;
-        int start = Place(view, row, wanted, face, innerLeft, innerRight);
-        if (start < 0)
-          continue;
-        Style style = !enabled ? Style::Disabled : focused ? Style::Focused : Style::Normal;
-        screen::Text(row, start, static_cast<int>(open.size()), open, style);
-        int textCol = start + static_cast<int>(open.size());
-        screen::Caption(row, textCol, textWidth, caption, style);
-        screen::Text(row, textCol + textWidth, static_cast<int>(close.size()), close, style);
-        cv.hit = {row, start, 1, face};
-        break;
+      std::string open = control.IsDefaultButton() ? "<" : "[";
+      std::string close = control.IsDefaultButton() ? ">" : "]";
+      if (view.paddedButtons) {
+        open += " ";
+        close = " " + close;
       }
+      int face = textWidth + static_cast<int>(open.size() + close.size());
+      int wanted = face <= rect.width ? col + (rect.width - face) / 2 : col;
+      int start = Place(view, row, wanted, face, innerLeft, innerRight);
+      if (start < 0)
+        break;
+      view.buttonsShown += 1;
+      Style style = !enabled ? Style::Disabled : focused ? Style::Focused : Style::Normal;
+      screen::Text(row, start, static_cast<int>(open.size()), open, style);
+      int textCol = start + static_cast<int>(open.size());
+      screen::Caption(row, textCol, textWidth, caption, style);
+      screen::Text(row, textCol + textWidth, static_cast<int>(close.size()), close, style);
+      cv.hit = {row, start, 1, face};
       break;
     }
     case ControlKind::CheckBox: {

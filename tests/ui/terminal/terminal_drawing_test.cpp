@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -90,6 +91,22 @@ void ExpectBlankAround(const std::string& screen, const std::vector<std::string>
   }
 }
 
+// Every button shown has the same padding: all "[ Cancel ]" or all "[Cancel]".
+void ExpectOnePadding(const std::string& screen, const std::vector<std::string>& buttons) {
+  std::set<bool> padded;
+  for (const std::string& row : Rows(screen)) {
+    for (const std::string& button : buttons) {
+      for (const char* open : {"[", "<"}) {
+        if (Contains(row, std::string(open) + " " + button))
+          padded.insert(true);
+        if (Contains(row, open + button))
+          padded.insert(false);
+      }
+    }
+  }
+  EXPECT_LE(padded.size(), 1u) << "buttons padded and not:\n" << screen;
+}
+
 // The column at which `text` starts on the row that also holds `anchor`; -1 when none does.
 int ColumnBeside(const std::string& screen, const std::string& anchor, const std::string& text) {
   for (const std::string& row : Rows(screen)) {
@@ -109,7 +126,7 @@ int ColumnBeside(const std::string& screen, const std::string& anchor, const std
 
 class CaptionsAtASize : public testing::TestWithParam<std::pair<int, int>> {};
 
-TEST_P(CaptionsAtASize, KeepABlankFromFramesAndLineUp) {
+TEST_P(CaptionsAtASize, KeepABlankFromFramesLineUpAndShareOnePadding) {
   auto [cols, rows] = GetParam();
   ScratchDir tree;
   tree.Write("a.txt", "needle\n");
@@ -118,6 +135,7 @@ TEST_P(CaptionsAtASize, KeepABlankFromFramesAndLineUp) {
   ExpectBlankAround(session.LastScreen(),
                     {"Directory to start in", "Search Subdirectories", "Filename pattern",
                      "Search for string in files", "Ignore Case"});
+  ExpectOnePadding(session.LastScreen(), {"Search", "Support Info...", "Cancel"});
 
   session.Keys({"M-i"});
   ASSERT_TRUE(session.WaitForText("1.0b1 ")) << session.LastScreen();
@@ -145,6 +163,8 @@ TEST_P(CaptionsAtASize, KeepABlankFromFramesAndLineUp) {
   })) << session.LastScreen();
   ExpectBlankAround(session.LastScreen(),
                     {"Pathname of editor to use:", "Files found matching pattern"});
+  ExpectOnePadding(session.LastScreen(), {"Expand", "Browse...", "Edit File", "Widen", "Cancel",
+                                          "Narrow", "Another Search ..."});
 }
 
 INSTANTIATE_TEST_SUITE_P(SmallToWide, CaptionsAtASize,
