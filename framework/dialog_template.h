@@ -23,6 +23,9 @@ enum ControlStyle : unsigned {
   kStyleDropDown = 1u << 9,           // CBS_DROPDOWN (editable field)
   kStyleNoIntegralHeight = 1u << 10,  // LBS_NOINTEGRALHEIGHT
   kStyleAutoCheckBox = 1u << 11,      // BS_AUTOCHECKBOX
+  // SS_PATHELLIPSIS: a static's text too long for it shows its end, the
+  // beginning elided, as a path is read by its file name.
+  kStylePathEllipsis = 1u << 12,
 };
 
 // A rectangle in dialog units.

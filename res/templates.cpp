@@ -125,7 +125,7 @@ const DialogTemplate& ListFilesTemplate() {
            {6, 62, 99, 9},
            fw::kStyleNone},
           {IDC_STOP, ControlKind::PushButton, "&STOP", {136, 7, 35, 14}, fw::kStyleTabStop},
-          {IDC_STATUS, ControlKind::Static, "", {16, 45, 116, 11}, fw::kStyleNone},
+          {IDC_STATUS, ControlKind::Static, "", {16, 45, 116, 11}, fw::kStylePathEllipsis},
       }};
   return dialog;
 }

@@ -18,8 +18,15 @@ bool IsBidiControl(char32_t cp) {
 }
 
 void PushEscape(std::vector<Cell>& cells, std::string_view escape) {
-  for (char c : escape)
-    cells.push_back({std::string(1, c), 1, true});
+  for (std::size_t i = 0; i < escape.size(); ++i)
+    cells.push_back({std::string(1, escape[i]), 1, true, i > 0});
+}
+
+// What stands for the elided part of a text.
+std::vector<Cell> Ellipsis() {
+  if (::wcwidth(static_cast<wchar_t>(0x2026)) == 1)
+    return {{"\xE2\x80\xA6", 1, false, false}};
+  return {{".", 1}, {".", 1}, {".", 1}};
 }
 
 void PushCodePointEscape(std::vector<Cell>& cells, char32_t cp) {
@@ -59,7 +66,7 @@ std::vector<Cell> ToCells(std::string_view bytes, Tabs tabs, int columnLimit) {
       if (cp == '\t' && tabs == Tabs::Expand) {
         int blanks = kTabStopColumns - column % kTabStopColumns;
         for (int k = 0; k < blanks; ++k)
-          cells.push_back({" ", 1, false});
+          cells.push_back({" ", 1, false, k > 0});
       } else if (cp < 0x20 || cp == 0x7F) {
         char shown = cp == 0x7F ? '?' : static_cast<char>(cp + 0x40);
         PushEscape(cells, std::string{'^', shown});
@@ -98,6 +105,26 @@ int CellsWidth(const std::vector<Cell>& cells) {
   for (const Cell& cell : cells)
     width += cell.width;
   return width;
+}
+
+std::vector<Cell> ElideStart(const std::vector<Cell>& cells, int width) {
+  if (CellsWidth(cells) <= width)
+    return cells;
+  std::vector<Cell> shown = Ellipsis();
+  int room = width - CellsWidth(shown);
+  if (room < 0)
+    return {};
+  // The first cell from which the rest fits, moved on to a whole character.
+  std::size_t first = cells.size();
+  int used = 0;
+  while (first > 0 && used + cells[first - 1].width <= room) {
+    used += cells[first - 1].width;
+    --first;
+  }
+  while (first < cells.size() && cells[first].continues)
+    ++first;
+  shown.insert(shown.end(), cells.begin() + static_cast<std::ptrdiff_t>(first), cells.end());
+  return shown;
 }
 
 std::size_t NextBoundary(const std::string& text, std::size_t at) {

@@ -15,6 +15,9 @@ struct Cell {
   int width = 1;
   // Part of a visible escape or a replacement mark; drawn so it stands out.
   bool escaped = false;
+  // Continues the character of the cell before it (the later cells of an
+  // escape or of an expanded TAB): text is never cut between the two.
+  bool continues = false;
 };
 
 // How a TAB is shown: as the escape "^I", or as blanks up to the next stop.
@@ -35,6 +38,11 @@ std::string JoinCells(const std::vector<Cell>& cells);
 
 // Total width in terminal columns.
 int CellsWidth(const std::vector<Cell>& cells);
+
+// The cells cut at the start to fit `width` columns, behind an ellipsis ("…",
+// or "..." where the locale cannot show it), so that their end shows; the
+// cells as they are when they fit. No character or escape is cut in part.
+std::vector<Cell> ElideStart(const std::vector<Cell>& cells, int width);
 
 // Moving a cursor through UTF-8 text, a byte offset at a time: the start of
 // the next and of the previous character, and the start of the character

@@ -44,6 +44,27 @@ int Room(const Window& window, const WindowView& view, std::size_t index) {
   return std::max(own.width, limit - own.col);
 }
 
+// The screen columns [first, end) a label or check box may take: inside the
+// window's frame, or the group box around it, one blank from the lines.
+std::pair<int, int> CaptionBounds(const Window& window, const WindowView& view, std::size_t index) {
+  const CellRect& own = view.shape.controls[index];
+  int left = 0;
+  int right = view.shape.width - 2;
+  const auto& controls = window.Controls();
+  for (std::size_t j = 0; j < controls.size(); ++j) {
+    const CellRect& box = view.shape.controls[j];
+    if (controls[j]->Kind() != ControlKind::GroupBox || !Drawn(*controls[j]))
+      continue;
+    if (own.row > box.row && own.row < box.Bottom() - 1 && own.col > box.col &&
+        own.col < box.Right() - 1) {
+      left = std::max(left, box.col + 1);
+      right = std::min(right, box.Right() - 1);
+    }
+  }
+  int origin = view.frame.col + 1;
+  return {origin + left + 1, origin + right - 1};
+}
+
 // The order controls are drawn in: captions that can be pressed first, so
 // that where a small window has no room for all, labels and fields give way.
 int DrawingPass(framework::ControlKind kind) {
@@ -206,9 +227,6 @@ void TerminalBackend::DrawWindow(Window& window, WindowView& view) {
     DrawChooser(window, view);
     return;
   }
-  view.taken.clear();
-  for (std::size_t i = 0; i < window.Controls().size(); ++i)
-    view.controls[i].hit = {};
   // Within a pass the rightmost go first: where a row is short of room, the
   // ones to their left move left to make way.
   std::vector<std::size_t> order(window.Controls().size());
@@ -217,13 +235,30 @@ void TerminalBackend::DrawWindow(Window& window, WindowView& view) {
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
     return view.shape.controls[a].col > view.shape.controls[b].col;
   });
-  for (int pass = 0; pass < kDrawingPasses; ++pass) {
-    for (std::size_t i : order) {
-      const Control& control = *window.Controls()[i];
-      if (Drawn(control) && DrawingPass(control.Kind()) == pass)
-        DrawControl(window, view, i);
+  // Every button looks the same: padded, unless fewer of them fit so.
+  const auto& controls = window.Controls();
+  int buttons = static_cast<int>(std::count_if(controls.begin(), controls.end(), [](const auto& c) {
+    return c->Kind() == ControlKind::PushButton && Drawn(*c);
+  }));
+  auto drawControls = [&](bool padded) {
+    view.paddedButtons = padded;
+    view.buttonsShown = 0;
+    view.taken.clear();
+    for (std::size_t i = 0; i < controls.size(); ++i)
+      view.controls[i].hit = {};
+    for (int r = frame.row + 1; r < frame.Bottom() - 1; ++r)
+      screen::Fill(r, frame.col + 1, frame.width - 2, Style::Normal);
+    for (int pass = 0; pass < kDrawingPasses; ++pass) {
+      for (std::size_t i : order) {
+        if (Drawn(*controls[i]) && DrawingPass(controls[i]->Kind()) == pass)
+          DrawControl(window, view, i);
+      }
     }
-  }
+    return view.buttonsShown;
+  };
+  int paddedShown = drawControls(true);
+  if (paddedShown < buttons && drawControls(false) <= paddedShown)
+    drawControls(true);
 }
 
 void TerminalBackend::DrawControl(Window& window, WindowView& view, std::size_t index) {
@@ -242,37 +277,35 @@ void TerminalBackend::DrawControl(Window& window, WindowView& view, std::size_t 
 
   switch (control.Kind()) {
     case ControlKind::PushButton: {
-      // Drawn whole or not at all: without its inner blanks if need be.
+      // Drawn whole or not at all, with the window's padding.
       Mnemonic caption = ParseMnemonic(control.Text());
       int textWidth = CellsWidth(ToCells(caption.text));
-      bool roomy = textWidth + 4 <= std::max(rect.width, room);
-      for (bool padded : {roomy, false}) {
-        std::string open = control.IsDefaultButton() ? "<" : "[";
-        std::string close = control.IsDefaultButton() ? ">" : "]";
-        if (padded) {
-          open += " ";
-          close = " " + close;
-        }
-        int face = textWidth + static_cast<int>(open.size() + close.size());
-        int wanted = face <= rect.width ? col + (rect.width - face) / 2 : col;
-        int start = Place(view, row, wanted, face, innerLeft, innerRight);
-        if (start < 0)
-          continue;
-        Style style = !enabled ? Style::Disabled : focused ? Style::Focused : Style::Normal;
-        screen::Text(row, start, static_cast<int>(open.size()), open, style);
-        int textCol = start + static_cast<int>(open.size());
-        screen::Caption(row, textCol, textWidth, caption, style);
-        screen::Text(row, textCol + textWidth, static_cast<int>(close.size()), close, style);
-        cv.hit = {row, start, 1, face};
-        break;
+      std::string open = control.IsDefaultButton() ? "<" : "[";
+      std::string close = control.IsDefaultButton() ? ">" : "]";
+      if (view.paddedButtons) {
+        open += " ";
+        close = " " + close;
       }
+      int face = textWidth + static_cast<int>(open.size() + close.size());
+      int wanted = face <= rect.width ? col + (rect.width - face) / 2 : col;
+      int start = Place(view, row, wanted, face, innerLeft, innerRight);
+      if (start < 0)
+        break;
+      view.buttonsShown += 1;
+      Style style = !enabled ? Style::Disabled : focused ? Style::Focused : Style::Normal;
+      screen::Text(row, start, static_cast<int>(open.size()), open, style);
+      int textCol = start + static_cast<int>(open.size());
+      screen::Caption(row, textCol, textWidth, caption, style);
+      screen::Text(row, textCol + textWidth, static_cast<int>(close.size()), close, style);
+      cv.hit = {row, start, 1, face};
       break;
     }
     case ControlKind::CheckBox: {
       Style style = !enabled ? Style::Disabled : Style::Normal;
       Mnemonic caption = ParseMnemonic(control.Text());
       int textWidth = CellsWidth(ToCells(caption.text));
-      int start = Place(view, row, col, 4 + textWidth, innerLeft, innerRight);
+      auto [firstCol, endCol] = CaptionBounds(window, view, index);
+      int start = Place(view, row, col, 4 + textWidth, firstCol, endCol);
       if (start < 0)
         break;
       screen::Text(row, start, 4, control.GetCheck() ? "[x] " : "[ ] ", style);
@@ -373,6 +406,18 @@ void TerminalBackend::DrawControl(Window& window, WindowView& view, std::size_t 
     }
     case ControlKind::Static: {
       const std::string& text = control.Text();
+      auto [firstCol, endCol] = CaptionBounds(window, view, index);
+      if (control.HasStyle(framework::kStylePathEllipsis)) {
+        // One line that shows its end when it is too long: the file a search
+        // is at says more than the folder it started in.
+        int width = std::min(room, FreeUpTo(view, row, col, endCol) - col);
+        if (width <= 0 || text.empty())
+          break;
+        std::vector<Cell> cells = ElideStart(ToCells(text), width);
+        screen::Cells(row, col, width, cells, enabled ? Style::Normal : Style::Disabled);
+        view.taken[row].push_back({col, col + CellsWidth(cells)});
+        break;
+      }
       std::size_t start = 0;
       for (int line = 0; line < std::max(1, rect.height) && start <= text.size(); ++line) {
         std::size_t end = text.find('\n', start);
@@ -382,7 +427,7 @@ void TerminalBackend::DrawControl(Window& window, WindowView& view, std::size_t 
         // flows after it.
         std::string_view part = std::string_view(text).substr(start, end - start);
         int width = CellsWidth(ToCells(part));
-        int from = width > 0 ? Place(view, row + line, col, width, innerLeft, innerRight) : -1;
+        int from = width > 0 ? Place(view, row + line, col, width, firstCol, endCol) : -1;
         if (from >= 0)
           screen::Text(row + line, from, width, part, enabled ? Style::Normal : Style::Disabled);
         start = end + 1;

@@ -1,21 +1,23 @@
 #include "ui/terminal/keys.h"
 
 #include <curses.h>
+#include <langinfo.h>
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
+
+#include "ui/terminal/key_decoder.h"
 
 namespace terminal::keys {
 
 namespace {
 
-constexpr wint_t kEscape = 27;
-constexpr wint_t kCtrlL = 12;
-constexpr wint_t kCtrlU = 21;
-constexpr wint_t kCtrlW = 23;
-constexpr wint_t kCtrlH = 8;
-constexpr wint_t kDelete = 127;
+constexpr char32_t kCtrlL = 0x0C;
+constexpr char32_t kCtrlU = 0x15;
+constexpr char32_t kCtrlW = 0x17;
 
 std::int64_t MonotonicMs() {
   using namespace std::chrono;
@@ -32,11 +34,11 @@ bool HungUp() {
   return ::poll(&terminal, 1, 0) > 0 && (terminal.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
-// Why a read came back with nothing: the time ran out, or the terminal is gone.
-InputEvent NothingRead(std::int64_t startMs, int timeoutMs) {
+// A read that came back with nothing before its time was up: the terminal
+// may be gone.
+InputEvent FailedRead() {
   InputEvent event;
-  bool early = timeoutMs < 0 || MonotonicMs() - startMs < timeoutMs;
-  earlyFailures = early ? earlyFailures + 1 : 0;
+  earlyFailures += 1;
   if (HungUp() || earlyFailures >= kFailuresMeaningGone)
     event.key = Key::Gone;
   return event;
@@ -49,127 +51,59 @@ struct LastPress {
 };
 LastPress lastPress;
 
-// The code curses gives Alt+Down where the terminal description names one.
-int AltDownCode() {
-  static const int code = [] {
-    int defined = key_defined("\033[1;3B");
-    return defined > 0 ? defined : -1;
-  }();
-  return code;
+KeyDecoder& Decoder() {
+  // Made on the first read, once the program has set its locale.
+  static KeyDecoder decoder([] {
+    const char* codeset = nl_langinfo(CODESET);
+    bool utf8 =
+        codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+    return utf8 ? KeyDecoder::Encoding::Utf8 : KeyDecoder::Encoding::Locale;
+  }());
+  return decoder;
 }
 
-InputEvent FromMouse() {
-  InputEvent event;
-  MEVENT mouse;
-  if (getmouse(&mouse) != OK)
-    return event;
-  event.key = Key::Mouse;
-  event.row = mouse.y;
-  event.col = mouse.x;
-  if (mouse.bstate & BUTTON4_PRESSED) {
-    event.mouse = MouseAction::WheelUp;
-  } else if (mouse.bstate & BUTTON5_PRESSED) {
-    event.mouse = MouseAction::WheelDown;
-  } else if (mouse.bstate & BUTTON1_PRESSED) {
-    std::int64_t now = MonotonicMs();
-    bool twice = now - lastPress.atMs <= kDoublePressMs && lastPress.row == mouse.y &&
-                 lastPress.col == mouse.x;
-    event.mouse = twice ? MouseAction::DoublePress : MouseAction::Press;
-    // A third press starts over rather than making another double press.
-    lastPress = twice ? LastPress{} : LastPress{now, mouse.y, mouse.x};
-  } else {
-    event.key = Key::None;
-  }
-  return event;
-}
+// When the last byte of a sequence not yet complete arrived.
+std::int64_t lastByteMs = 0;
 
-InputEvent FromFunctionKey(wint_t code) {
-  InputEvent event;
-  switch (code) {
-    case KEY_ENTER:
-      event.key = Key::Enter;
-      break;
-    case KEY_BTAB:
-      event.key = Key::BackTab;
-      break;
-    case KEY_BACKSPACE:
-      event.key = Key::Backspace;
-      break;
-    case KEY_DC:
-      event.key = Key::Delete;
-      break;
-    case KEY_LEFT:
-      event.key = Key::Left;
-      break;
-    case KEY_RIGHT:
-      event.key = Key::Right;
-      break;
-    case KEY_UP:
-      event.key = Key::Up;
-      break;
-    case KEY_DOWN:
-      event.key = Key::Down;
-      break;
-    case KEY_HOME:
-      event.key = Key::Home;
-      break;
-    case KEY_END:
-      event.key = Key::End;
-      break;
-    case KEY_PPAGE:
-      event.key = Key::PageUp;
-      break;
-    case KEY_NPAGE:
-      event.key = Key::PageDown;
-      break;
-    case KEY_RESIZE:
-      event.key = Key::Resize;
-      break;
-    case KEY_MOUSE:
-      return FromMouse();
-    default:
-      if (code == static_cast<wint_t>(KEY_F(4)) ||
-          (AltDownCode() > 0 && code == static_cast<wint_t>(AltDownCode()))) {
+// What a decoded key means here; Key::None for a key with no use.
+InputEvent Meaning(InputEvent event) {
+  switch (event.key) {
+    case Key::Function:
+      if (event.number == 4)
         event.key = Key::OpenList;
-      } else if (code == static_cast<wint_t>(KEY_F(6))) {
+      else if (event.number == 6)
         event.key = Key::NextWindow;
+      else
+        event.key = Key::None;
+      break;
+    case Key::Down:
+      if (event.alt)
+        event.key = Key::OpenList;
+      break;
+    case Key::Control:
+      if (event.ch == kCtrlW)
+        event.key = Key::NextWindow;
+      else if (event.ch == kCtrlL)
+        event.key = Key::Redraw;
+      else if (event.ch == kCtrlU)
+        event.key = Key::ClearField;
+      else
+        event.key = Key::None;
+      break;
+    case Key::Insert:
+      event.key = Key::None;
+      break;
+    case Key::Mouse:
+      if (event.mouse == MouseAction::Press) {
+        std::int64_t now = MonotonicMs();
+        bool twice = now - lastPress.atMs <= kDoublePressMs && lastPress.row == event.row &&
+                     lastPress.col == event.col;
+        event.mouse = twice ? MouseAction::DoublePress : MouseAction::Press;
+        // A third press starts over rather than making another double press.
+        lastPress = twice ? LastPress{} : LastPress{now, event.row, event.col};
       }
-      break;
-  }
-  return event;
-}
-
-InputEvent FromCharacter(wint_t ch) {
-  InputEvent event;
-  switch (ch) {
-    case '\r':
-    case '\n':
-      event.key = Key::Enter;
-      break;
-    case '\t':
-      event.key = Key::Tab;
-      break;
-    case kEscape:
-      event.key = Key::Escape;
-      break;
-    case kDelete:
-    case kCtrlH:
-      event.key = Key::Backspace;
-      break;
-    case kCtrlW:
-      event.key = Key::NextWindow;
-      break;
-    case kCtrlL:
-      event.key = Key::Redraw;
-      break;
-    case kCtrlU:
-      event.key = Key::ClearField;
       break;
     default:
-      if (ch >= 0x20) {
-        event.key = Key::Char;
-        event.ch = static_cast<char32_t>(ch);
-      }
       break;
   }
   return event;
@@ -178,32 +112,53 @@ InputEvent FromCharacter(wint_t ch) {
 }  // namespace
 
 InputEvent Read(int timeoutMs) {
-  timeout(timeoutMs < 0 ? -1 : timeoutMs);
-  std::int64_t startMs = MonotonicMs();
-  wint_t ch = 0;
-  int kind = get_wch(&ch);
-  if (kind == ERR)
-    return NothingRead(startMs, timeoutMs);
-  earlyFailures = 0;
-  if (kind == KEY_CODE_YES)
-    return FromFunctionKey(ch);
-  if (ch != kEscape)
-    return FromCharacter(ch);
-  // Esc alone, or the first byte of Alt with a key: what follows at once decides.
-  timeout(0);
-  wint_t next = 0;
-  int nextKind = get_wch(&next);
-  if (nextKind == ERR)
-    return FromCharacter(kEscape);
-  InputEvent event = nextKind == KEY_CODE_YES ? FromFunctionKey(next) : FromCharacter(next);
-  if (nextKind == KEY_CODE_YES && event.key == Key::Down) {
-    event.key = Key::OpenList;
-  } else if (event.key == Key::Escape) {
-    return event;  // Esc Esc is one Esc
-  } else {
-    event.alt = true;
+  KeyDecoder& decoder = Decoder();
+  const std::int64_t startMs = MonotonicMs();
+  for (;;) {
+    while (std::optional<InputEvent> decoded = decoder.Take()) {
+      InputEvent event = Meaning(*decoded);
+      if (event.key != Key::None)
+        return event;
+    }
+    const std::int64_t now = MonotonicMs();
+    int waitMs =
+        timeoutMs < 0 ? -1 : static_cast<int>(std::max<std::int64_t>(0, startMs + timeoutMs - now));
+    // The rest of a begun sequence is waited for only as long as it may take,
+    // and never past the caller's time.
+    bool forSequence = false;
+    if (decoder.Pending()) {
+      int restMs = static_cast<int>(std::max<std::int64_t>(0, lastByteMs + kSequenceWaitMs - now));
+      if (waitMs < 0 || restMs <= waitMs) {
+        waitMs = restMs;
+        forSequence = true;
+      }
+    }
+    // Curses reads the bytes as they come, keypad off: the decoder knows
+    // more sequences than any terminal description lists.
+    timeout(waitMs);
+    const std::int64_t askedMs = MonotonicMs();
+    int byte = wgetch(stdscr);
+    if (byte == ERR) {
+      bool early = waitMs < 0 || MonotonicMs() - askedMs < waitMs;
+      if (early)
+        return FailedRead();
+      earlyFailures = 0;
+      if (!forSequence)
+        return {};
+      decoder.Expire();
+      continue;
+    }
+    earlyFailures = 0;
+    if (byte == KEY_RESIZE) {
+      InputEvent event;
+      event.key = Key::Resize;
+      return event;
+    }
+    if (byte < 0 || byte > 0xFF)
+      continue;  // no other key codes come with the keypad off
+    lastByteMs = MonotonicMs();
+    decoder.Feed(static_cast<unsigned char>(byte));
   }
-  return event;
 }
 
 }  // namespace terminal::keys

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
+
+#include "ui/terminal/display_text.h"
 
 namespace terminal {
 
@@ -41,6 +44,54 @@ int LineUnits(const ControlTemplate& control) {
   if (control.kind == ControlKind::ComboBox)
     return kComboFieldUnits;
   return std::min(control.rect.height, kLineUnits);
+}
+
+// The columns a control's caption takes: a label's widest line, or a check
+// box with its box; 0 for controls whose text the program writes.
+int CaptionColumns(const ControlTemplate& control) {
+  if (control.kind == ControlKind::CheckBox)
+    return 4 + CellsWidth(ToCells(ParseMnemonic(control.caption).text));
+  if (control.kind != ControlKind::Static)
+    return 0;
+  int widest = 0;
+  std::string_view text = control.caption;
+  for (std::size_t start = 0; start <= text.size();) {
+    std::size_t end = std::min(text.find('\n', start), text.size());
+    widest = std::max(widest, CellsWidth(ToCells(text.substr(start, end - start))));
+    start = end + 1;
+  }
+  return widest;
+}
+
+// Texts that follow labels on their rows (a value after "Program Version:")
+// start one blank after the widest of those labels, and every text of the
+// same column with them, so that labels and values each line up.
+void LineUpTexts(const DialogTemplate& dialogTemplate, WindowShape& shape, int clientCols) {
+  const auto& controls = dialogTemplate.controls;
+  for (std::size_t label = 0; label < controls.size(); ++label) {
+    int width = controls[label].kind == ControlKind::Static ? CaptionColumns(controls[label]) : 0;
+    if (width == 0)
+      continue;
+    const CellRect own = shape.controls[label];
+    for (std::size_t text = 0; text < controls.size(); ++text) {
+      const CellRect& other = shape.controls[text];
+      bool sharesRows = other.row < own.Bottom() && own.row < other.Bottom();
+      if (controls[text].kind != ControlKind::Static || !sharesRows || other.col <= own.col ||
+          other.col > own.col + width)
+        continue;
+      int start = own.col + width + 1;
+      if (start >= clientCols)
+        continue;
+      for (std::size_t k = 0; k < controls.size(); ++k) {
+        if (controls[k].kind != ControlKind::Static || controls[k].rect.x != controls[text].rect.x)
+          continue;
+        CellRect& moved = shape.controls[k];
+        int right = moved.Right();
+        moved.col = std::max(moved.col, start);
+        moved.width = std::max(1, right - moved.col);
+      }
+    }
+  }
 }
 
 }  // namespace
@@ -90,6 +141,17 @@ WindowShape ShapeWindow(const DialogTemplate& dialogTemplate, CellSize screen, b
       cells.height = 1;
     }
     shape.controls.push_back(cells);
+  }
+  LineUpTexts(dialogTemplate, shape, clientCols);
+  if (!grows) {
+    // Wide enough for a blank between every caption and the frame.
+    for (std::size_t i = 0; i < shape.controls.size(); ++i) {
+      int caption = CaptionColumns(dialogTemplate.controls[i]);
+      if (caption > 0)
+        clientCols = std::max(clientCols, shape.controls[i].col + caption + 1);
+    }
+    clientCols = std::min(clientCols, roomCols);
+    shape.width = clientCols + kFrame;
   }
   return shape;
 }

@@ -238,10 +238,10 @@ bool Open(std::string& whyNot) {
   cbreak();  // Ctrl+C still interrupts, and the handler restores the terminal
   noecho();
   nonl();
-  keypad(stdscr, TRUE);
-  set_escdelay(25);
+  // Keys and mouse reports are decoded by keys.cpp from the bytes as they
+  // come; curses only turns the terminal's mouse reporting on.
+  keypad(stdscr, FALSE);
   mousemask(kMouseEvents, nullptr);
-  mouseinterval(0);
   if (has_colors() && start_color() == OK) {
     use_default_colors();
     colours = true;
@@ -281,7 +281,7 @@ void Resume() {
     return;
   reset_prog_mode();
   takenOver = 1;
-  keypad(stdscr, TRUE);
+  keypad(stdscr, FALSE);
   mousemask(kMouseEvents, nullptr);
   Invalidate();
 }

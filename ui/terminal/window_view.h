@@ -62,6 +62,10 @@ struct WindowView {
   // Screen row -> the column spans [start, end) taken by controls drawn on it
   // so far, so that no two captions run together or cover each other.
   std::unordered_map<int, std::vector<std::pair<int, int>>> taken;
+  // Buttons are drawn "[ Cancel ]", or all "[Cancel]" where more fit so; the
+  // buttons drawn so far.
+  bool paddedButtons = true;
+  int buttonsShown = 0;
 };
 
 constexpr int kWheelRows = 3;

@@ -117,6 +117,42 @@ TEST_F(DisplayTextTest, ColumnLimitStopsEarlyOnHugeLines) {
   EXPECT_LT(CellsWidth(cells), 110);
 }
 
+TEST_F(DisplayTextTest, TextTooWideShowsItsEndBehindAnEllipsis) {
+  const std::string kEllipsis = "\xE2\x80\xA6";
+  struct Case {
+    std::string bytes;
+    int width;
+    std::string shown;
+  } cases[] = {
+      {"/usr/include/sys/epoll.h", 24, "/usr/include/sys/epoll.h"},
+      {"/usr/include/x86_64-linux-gnu/sys/epoll.h", 30,
+       kEllipsis + "/x86_64-linux-gnu/sys/epoll.h"},
+      {"/usr/include/x86_64-linux-gnu/sys/epoll.h", 2, kEllipsis + "h"},
+      {"/usr/include/x86_64-linux-gnu/sys/epoll.h", 1, kEllipsis},
+      {"/usr/include/x86_64-linux-gnu/sys/epoll.h", 0, ""},
+      // A wide character that would stand half in the room is left out.
+      {"/\xe6\x97\xa5\xe6\x9c\xac/a.h", 6, kEllipsis + "/a.h"},
+      {"/\xe6\x97\xa5\xe6\x9c\xac/a.h", 7, kEllipsis + "\xe6\x9c\xac/a.h"},
+      // An escape is shown whole or not at all.
+      {"/dir/\x1b]2;x/f.h", 10, kEllipsis + "]2;x/f.h"},
+      {"/dir/\x1b]2;x/f.h", 11, kEllipsis + "^[]2;x/f.h"},
+      {"/dir/\xc2\x9b/f.h", 9, kEllipsis + "/f.h"},
+      {"/dir/\xc2\x9b/f.h", 11, kEllipsis + "\\u{9b}/f.h"},
+  };
+  for (const Case& c : cases) {
+    std::vector<Cell> shown = ElideStart(ToCells(c.bytes), c.width);
+    EXPECT_EQ(JoinCells(shown), c.shown) << c.bytes << " in " << c.width;
+    EXPECT_LE(CellsWidth(shown), c.width) << c.bytes << " in " << c.width;
+  }
+}
+
+TEST_F(DisplayTextTest, TheEllipsisIsThreeDotsWhereTheLocaleCannotShowIt) {
+  ASSERT_NE(std::setlocale(LC_ALL, "C"), nullptr);
+  std::string shown = JoinCells(ElideStart(ToCells("/usr/include/sys/epoll.h"), 11));
+  std::setlocale(LC_ALL, "C.UTF-8");
+  EXPECT_EQ(shown, ".../epoll.h");
+}
+
 TEST_F(DisplayTextTest, MnemonicsMarkTheLetterAfterTheAmpersand) {
   struct Case {
     const char* caption;

@@ -34,7 +34,8 @@ void ExpectInside(const DialogTemplate& dialog, const WindowShape& shape) {
 TEST(LayoutTest, CriteriaDialogKeepsFourByEightUnitsPerCellWhereItFits) {
   const DialogTemplate& dialog = res::FindFilesTemplate();
   WindowShape shape = ShapeWindow(dialog, {24, 80});
-  EXPECT_EQ(shape.width, 53 + 2);   // 211 units, rounded up, and the border
+  // 211 units, rounded up, a blank after its rightmost label, and the border.
+  EXPECT_EQ(shape.width, 53 + 1 + 2);
   EXPECT_EQ(shape.height, 16 + 2);  // 123 units
   ExpectInside(dialog, shape);
   const CellRect& combo = shape.controls[IndexOf(dialog, res::IDC_START_DIRECTORY)];
@@ -84,7 +85,7 @@ TEST(LayoutTest, AWideScreenWidensTheFieldsAndSpreadsTheButtons) {
   const int pattern = IndexOf(criteria, res::IDC_FILENAME_PATTERN);
   const int searchString = IndexOf(criteria, res::IDC_SEARCH_STRING);
   WindowShape natural = ShapeWindow(criteria, {24, 80}, true);
-  EXPECT_EQ(natural.width, 55) << "at 80 columns it keeps its size";
+  EXPECT_EQ(natural.width, 56) << "at 80 columns it keeps its size";
   WindowShape wide = ShapeWindow(criteria, {50, 200}, true);
   EXPECT_LE(wide.width, 200);
   EXPECT_GT(wide.width, natural.width);
@@ -103,6 +104,26 @@ TEST(LayoutTest, AWideScreenWidensTheFieldsAndSpreadsTheButtons) {
   EXPECT_GT(spread.controls[editor].width, narrow.controls[editor].width);
   EXPECT_GT(spread.controls[another].col, narrow.controls[another].col);
   ExpectInside(results, spread);
+}
+
+// "Program Version:" once ran into its value, so it was drawn further left
+// than "Program Name:", over the group box's line.
+TEST(LayoutTest, ValuesStartOneBlankAfterTheirLabelsAndLineUp) {
+  const DialogTemplate& dialog = res::SupportInfoTemplate();
+  const int nameLabel = 2;
+  const int versionLabel = 4;
+  ASSERT_EQ(dialog.controls[nameLabel].caption, "Program Name:");
+  ASSERT_EQ(dialog.controls[versionLabel].caption, "Program Version:");
+  const auto name = static_cast<std::size_t>(IndexOf(dialog, res::IDC_PROGRAM_NAME));
+  const auto version = static_cast<std::size_t>(IndexOf(dialog, res::IDC_PROGRAM_VERSION));
+  for (CellSize screen : {CellSize{24, 80}, CellSize{15, 40}, CellSize{30, 120}}) {
+    WindowShape shape = ShapeWindow(dialog, screen);
+    const CellRect& widest = shape.controls[versionLabel];
+    EXPECT_EQ(shape.controls[nameLabel].col, widest.col) << screen.cols;
+    EXPECT_EQ(shape.controls[name].col, shape.controls[version].col) << screen.cols;
+    EXPECT_GE(shape.controls[version].col, widest.col + 16 + 1) << screen.cols;
+    ExpectInside(dialog, shape);
+  }
 }
 
 TEST(LayoutTest, WindowsGoSideBySideWhenTheyFitElseSpreadOverTheScreen) {

@@ -19,31 +19,12 @@
 namespace {
 
 using terminal_testing::CellPosition;
+using terminal_testing::Contains;
+using terminal_testing::EnterCriteria;
 using terminal_testing::FindOnScreen;
+using terminal_testing::kCriteriaCaption;
 using terminal_testing::ScratchDir;
 using terminal_testing::TmuxSession;
-
-constexpr const char* kCriteriaCaption = "Morvel - version 1.0b1";
-
-bool Contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
-
-// Fills the criteria dialog, which starts with the focus on the directory.
-void EnterCriteria(TmuxSession& session, const std::string& directory, const std::string& patterns,
-                   const std::string& searchString) {
-  ASSERT_TRUE(session.WaitForText(kCriteriaCaption)) << session.LastScreen();
-  session.Type(directory);
-  session.Keys({"Tab", "Tab"});
-  session.Type(patterns);
-  session.Keys({"Tab"});
-  if (!searchString.empty())
-    session.Type(searchString);
-  // A field scrolls to keep its end in sight, so the end of the last text shows.
-  const std::string& last = searchString.empty() ? patterns : searchString;
-  ASSERT_TRUE(session.WaitForText(last.substr(last.size() > 5 ? last.size() - 5 : 0)))
-      << session.LastScreen();
-}
 
 // Starts the program as a job of the pane's interactive shell, once the
 // shell's prompt shows (JOB_CONTROL sessions).

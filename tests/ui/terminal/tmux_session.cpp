@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -153,13 +155,14 @@ void TmuxSession::Keys(const std::vector<std::string>& keys) {
   Tmux(args);
 }
 
+std::string X10MouseReport(int button, int row, int col) {
+  // ESC [ M, then button, column and row, each plus 32, the cells counted from 1.
+  return std::string("\033[M") + static_cast<char>(32 + button) + static_cast<char>(33 + col) +
+         static_cast<char>(33 + row);
+}
+
 void TmuxSession::Click(int row, int col) {
-  // The X10 encoding: ESC [ M, then button, column and row, each plus 32.
-  auto report = [&](int button) {
-    return std::string("\033[M") + static_cast<char>(32 + button) + static_cast<char>(33 + col) +
-           static_cast<char>(33 + row);
-  };
-  Type(report(0) + report(3));
+  Type(X10MouseReport(0, row, col) + X10MouseReport(3, row, col));
 }
 
 CellPosition FindOnScreen(const std::string& screen, const std::string& text, int after) {
@@ -196,6 +199,16 @@ void TmuxSession::Type(const std::string& text) {
   Tmux({"send-keys", "-t", kSessionName, "-l", text});
 }
 
+void TmuxSession::Bytes(const std::string& bytes) {
+  static const char kHex[] = "0123456789abcdef";
+  std::vector<std::string> args = {"send-keys", "-t", kSessionName, "-H"};
+  for (char c : bytes) {
+    auto byte = static_cast<unsigned char>(c);
+    args.push_back({kHex[byte >> 4], kHex[byte & 0xF]});
+  }
+  Tmux(args);
+}
+
 std::string TmuxSession::Screen() {
   std::string screen;
   for (const std::string& line : Tmux({"capture-pane", "-p", "-t", kSessionName}))
@@ -209,13 +222,14 @@ std::string TmuxSession::Format(const std::string& format) {
   return lines.empty() ? std::string() : lines.front();
 }
 
-bool TmuxSession::WaitFor(const std::function<bool(const std::string&)>& ready, int boundMs) {
+bool TmuxSession::WaitFor(const std::function<bool(const std::string&)>& ready, int boundMs,
+                          bool settled) {
   // A capture can fall in the middle of a redraw; only a screen that stays
   // the same over one more poll counts, so checks after a wait see it whole.
   std::string previous;
   for (int waited = 0; waited <= boundMs; waited += kPollMs) {
     std::string screen = Screen();
-    if (screen == previous && ready(screen))
+    if ((!settled || screen == previous) && ready(screen))
       return true;
     previous = screen;
     Sleep(kPollMs);
@@ -255,6 +269,21 @@ std::string TmuxSession::Read(const std::string& name) const {
   std::ostringstream content;
   content << file.rdbuf();
   return content.str();
+}
+
+void EnterCriteria(TmuxSession& session, const std::string& directory, const std::string& patterns,
+                   const std::string& searchString) {
+  ASSERT_TRUE(session.WaitForText(kCriteriaCaption)) << session.LastScreen();
+  session.Type(directory);
+  session.Keys({"Tab", "Tab"});
+  session.Type(patterns);
+  session.Keys({"Tab"});
+  if (!searchString.empty())
+    session.Type(searchString);
+  // A field scrolls to keep its end in sight, so the end of the last text shows.
+  const std::string& last = searchString.empty() ? patterns : searchString;
+  ASSERT_TRUE(session.WaitForText(last.substr(last.size() > 5 ? last.size() - 5 : 0)))
+      << session.LastScreen();
 }
 
 std::string TmuxSession::ModesBefore() const {

@@ -31,6 +31,15 @@ struct CellPosition {
 };
 CellPosition FindOnScreen(const std::string& screen, const std::string& text, int after = 0);
 
+inline bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// A mouse report as a terminal sends it to a program that asked for mouse
+// events, in the X10 encoding: button 0 pressed, 3 released, 64 and 65 the
+// wheel; row and column 0-based.
+std::string X10MouseReport(int button, int row, int col);
+
 // Runs a program and returns what it wrote on standard output.
 std::string RunAndRead(const std::vector<std::string>& argv);
 
@@ -56,6 +65,9 @@ class TmuxSession {
   void Keys(const std::vector<std::string>& keys);
   // Literal text, typed as it is.
   void Type(const std::string& text);
+  // Bytes as they are, in one write to the pane, as a terminal sends a key
+  // sequence or a mouse report.
+  void Bytes(const std::string& bytes);
   // A press and release of the left mouse button on a cell (0-based), as a
   // terminal reports it to a program that asked for mouse events.
   void Click(int row, int col);
@@ -64,8 +76,11 @@ class TmuxSession {
   // A tmux format of the pane, such as "#{pane_title}".
   std::string Format(const std::string& format);
   // Polls the screen until `ready` holds or the bound passes; the last
-  // screen is left in LastScreen() either way.
-  bool WaitFor(const std::function<bool(const std::string&)>& ready, int boundMs = 15000);
+  // screen is left in LastScreen() either way. Unless `settled` is false
+  // (a screen that changes all the time), the screen must also be the same
+  // over two polls.
+  bool WaitFor(const std::function<bool(const std::string&)>& ready, int boundMs = 15000,
+               bool settled = true);
   bool WaitForText(const std::string& text, int boundMs = 15000);
   const std::string& LastScreen() const { return lastScreen_; }
 
@@ -90,5 +105,12 @@ class TmuxSession {
   std::string socket_;
   std::string lastScreen_;
 };
+
+// The caption of the criteria dialog, shown once the program is ready.
+constexpr const char* kCriteriaCaption = "Morvel - version 1.0b1";
+
+// Fills the criteria dialog, which starts with the focus on the directory.
+void EnterCriteria(TmuxSession& session, const std::string& directory, const std::string& patterns,
+                   const std::string& searchString);
 
 }  // namespace terminal_testing
