@@ -139,6 +139,24 @@ TEST(WindowsWalk, SystemWildcardsHiddenFilesAndNoPeriodNames) {
   EXPECT_TRUE(Walk(root + "\\missing", "*.*").empty());
 }
 
+// The system would list the folder that a separator in the pattern names,
+// and its names would be joined to the start directory: paths that do not
+// exist, or files outside the tree.
+TEST(WindowsWalk, PatternNamingAFolderFindsNothing) {
+  WindowsTempTree tree;
+  tree.Directory("start");
+  tree.File("start\\y.c");
+  tree.Directory("start\\sub");
+  tree.File("start\\sub\\x.c");
+  tree.File("outside.c");
+  const std::string start = tree.Path("start");
+  ASSERT_EQ(Walk(start, "*.c"), (std::vector<std::string>{start + "\\y.c", start + "\\sub\\x.c"}));
+  for (const char* pattern : {"sub\\*.c", "sub/*.c", "sub\\x.c", "..\\*.c", "../*.c"}) {
+    SCOPED_TRACE(pattern);
+    EXPECT_EQ(Walk(start, pattern), std::vector<std::string>{});
+  }
+}
+
 // ---- Paths
 
 TEST(WindowsPaths, NormalizeDirectoryUsesBackslashes) {
