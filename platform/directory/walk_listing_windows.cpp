@@ -37,10 +37,16 @@ bool Enumerate(const std::string& search, Take take) {
 struct WalkListing::State {
   std::string pattern;
   std::string search;
+  // A pattern ending in "." selects only names without a period. Wine drops
+  // the final period of a search path and would list every name, so the rule
+  // is applied here too, and the program finds the same under Wine as on
+  // Windows.
+  bool namesWithoutPeriod = false;
 };
 
 WalkListing::WalkListing(std::string_view pattern) : state_(std::make_unique<State>()) {
   state_->pattern = std::string(pattern);
+  state_->namesWithoutPeriod = !pattern.empty() && pattern.back() == '.';
 }
 
 WalkListing::~WalkListing() = default;
@@ -56,8 +62,11 @@ bool WalkListing::List(const StartDirectory& /*start*/, std::string_view /*below
   // Files: the system matches the pattern with its own wildcard rules.
   search += state_->pattern;
   bool listed = Enumerate(search, [&](const WIN32_FIND_DATAA& data) {
-    if (!IsDirectory(data))
-      sink.File(data.cFileName);
+    if (IsDirectory(data))
+      return;
+    if (state_->namesWithoutPeriod && std::strchr(data.cFileName, '.') != nullptr)
+      return;
+    sink.File(data.cFileName);
   });
   if (!subdirectories)
     return listed;

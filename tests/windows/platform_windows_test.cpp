@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -137,6 +138,40 @@ TEST(WindowsWalk, SystemWildcardsHiddenFilesAndNoPeriodNames) {
   EXPECT_EQ(Walk(root, "*.txt"), std::vector<std::string>{root + "\\Hidden.TXT"});
   EXPECT_EQ(Walk(root, "READ??"), std::vector<std::string>{root + "\\README"});
   EXPECT_TRUE(Walk(root + "\\missing", "*.*").empty());
+}
+
+// A pattern ending in "." selects the names without a period, as Windows
+// has it; Wine, which drops the final period, must find the same.
+TEST(WindowsWalk, PatternEndingInAPeriodFindsNamesWithoutOne) {
+  WindowsTempTree tree;
+  tree.File("README");
+  tree.File("a.txt");
+  tree.File("y.c");
+  tree.Directory("sub");
+  tree.File("sub\\NOTES");
+  tree.File("sub\\notes.txt");
+  const std::string root = tree.Root();
+  const struct {
+    const char* pattern;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"*.", {root + "\\README", root + "\\sub\\NOTES"}},
+      {"READ*.", {root + "\\README"}},
+      {"notes.", {root + "\\sub\\NOTES"}},
+      {"*.txt.", {}},
+      {"*",
+       {root + "\\README", root + "\\a.txt", root + "\\y.c", root + "\\sub\\NOTES",
+        root + "\\sub\\notes.txt"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    std::vector<std::string> found = Walk(root, c.pattern);
+    std::vector<std::string> expected = c.expected;
+    // The system lists a folder's names in an order of its own.
+    std::sort(found.begin(), found.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(found, expected);
+  }
 }
 
 // The system would list the folder that a separator in the pattern names,
