@@ -12,6 +12,7 @@
 #include "framework/window.h"
 #include "res/resource.h"
 #include "res/templates.h"
+#include "ui/win32/list_row_text.h"
 #include "ui/win32/win32_backend.h"
 
 namespace {
@@ -189,6 +190,40 @@ TEST_F(Win32BackendTest, ProgramWritesShowWithoutNotificationsUserTypingNotifies
   // The close box asks the dialog to close.
   ::SendMessageA(dialog, WM_CLOSE, 0, 0);
   EXPECT_EQ(recorder.closes, 1);
+}
+
+// The row a list box shows, as the system holds it.
+std::wstring RowOf(HWND list, int index) {
+  LRESULT length = ::SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
+  if (length == LB_ERR)
+    return L"<no row>";
+  std::wstring row(static_cast<std::size_t>(length) + 1, L'\0');
+  ::SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(index),
+                 reinterpret_cast<LPARAM>(row.data()));
+  row.resize(static_cast<std::size_t>(length));
+  return row;
+}
+
+// A NUL in a file's line used to end the row there, and a row of a megabyte
+// showed nothing at all.
+TEST_F(Win32BackendTest, ListRowsShowEveryByteAndALongLineItsBeginning) {
+  using namespace std::string_literals;
+  framework::Window window(kDialogKind, res::ListFilesTemplate(), nullptr);
+  HWND list = ::GetDlgItem(HandleOf(window), res::IDC_RESULTS_LIST);
+  auto* results = static_cast<framework::ListBox*>(window.Find(res::IDC_RESULTS_LIST));
+  results->AddString("+ C:\\a.c");
+  results->InsertString(1, "     . 1 before\0after \x1b[1mneedle"s);
+  results->InsertString(2, "     . 2 " + std::string(1 << 20, 'x') + "needle");
+  results->InsertString(3, "     . 3 \xE6\x97\xA5\xE6\x9C\xAC needle");
+  ASSERT_EQ(::SendMessageW(list, LB_GETCOUNT, 0, 0), 4);
+  EXPECT_EQ(RowOf(list, 0), L"+ C:\\a.c");
+  EXPECT_EQ(RowOf(list, 1), L"     . 1 before^@after ^[[1mneedle");
+  const std::wstring longRow = RowOf(list, 2);
+  EXPECT_EQ(longRow.size(), win32ui::kLongestListRow + 1);
+  EXPECT_EQ(longRow.substr(0, 12), L"     . 2 xxx");
+  // The item's bytes read in the system's code page, whichever it is.
+  EXPECT_EQ(RowOf(list, 3),
+            win32ui::ListRowText("     . 3 \xE6\x97\xA5\xE6\x9C\xAC needle", ::GetACP()));
 }
 
 // Types each character through the system's keyboard input, as a person

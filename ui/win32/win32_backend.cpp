@@ -26,6 +26,7 @@ constexpr framework::WindowKind kMessageBoxKind = framework::WindowKind::Message
 #include <commdlg.h>
 
 #include "ui/win32/dialog_resource.h"
+#include "ui/win32/list_row_text.h"
 
 namespace win32ui {
 
@@ -155,8 +156,11 @@ class BackendCore {
     auto* view = new View;
     view->model = &window;
     std::vector<DWORD> resource = BuildDialogResource(window.Template());
-    view->dialog = ::CreateDialogIndirectParamA(
-        ::GetModuleHandleA(nullptr), reinterpret_cast<LPCDLGTEMPLATEA>(resource.data()), nullptr,
+    // Unicode windows: the list rows are handed over as UTF-16 and keep every
+    // character, whatever the ANSI code page; the ANSI messages the rest of
+    // the backend sends are converted by the system.
+    view->dialog = ::CreateDialogIndirectParamW(
+        ::GetModuleHandleW(nullptr), reinterpret_cast<LPCDLGTEMPLATEW>(resource.data()), nullptr,
         DialogProc, reinterpret_cast<LPARAM>(view));
     if (!view->dialog) {
       delete view;
@@ -266,10 +270,14 @@ class BackendCore {
     bool many = count > 16;
     if (many)
       ::SendMessageA(hwnd, WM_SETREDRAW, FALSE, 0);
-    // LB_INSERTSTRING keeps the model's place even in a sorted list box.
-    for (int i = 0; i < count; ++i)
-      ::SendMessageA(hwnd, LB_INSERTSTRING, static_cast<WPARAM>(index + i),
-                     reinterpret_cast<LPARAM>(list.GetText(index + i).c_str()));
+    // LB_INSERTSTRING keeps the model's place even in a sorted list box. The
+    // row shows every byte of the item, a NUL too, as the other front ends do.
+    const unsigned codePage = ::GetACP();
+    for (int i = 0; i < count; ++i) {
+      const std::wstring row = ListRowText(list.ItemText(index + i), codePage);
+      ::SendMessageW(hwnd, LB_INSERTSTRING, static_cast<WPARAM>(index + i),
+                     reinterpret_cast<LPARAM>(row.c_str()));
+    }
     if (many) {
       ::SendMessageA(hwnd, WM_SETREDRAW, TRUE, 0);
       ::InvalidateRect(hwnd, nullptr, TRUE);
