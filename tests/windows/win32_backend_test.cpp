@@ -287,6 +287,42 @@ void CountTick(framework::Window*, unsigned, std::uintptr_t, std::uint32_t) {
   ++ticks;
 }
 
+// A character outside the ANSI code page, typed as a person types it, goes
+// through the backend's own loop into the Unicode dialog whole; the field
+// then holds it in the code page the program runs with (UTF-8 by its
+// manifest).
+TEST_F(Win32BackendTest, TypedCharactersOfAnyScriptReachTheModel) {
+  if (::GetACP() != CP_UTF8)
+    GTEST_SKIP() << "this system keeps its own ANSI code page, " << ::GetACP();
+  framework::Window window(kDialogKind, res::FindFilesTemplate(), nullptr);
+  HWND dialog = HandleOf(window);
+  window.Show(true);
+  ::SetForegroundWindow(dialog);
+  HWND text = ::GetDlgItem(dialog, res::IDC_SEARCH_STRING);
+  ::SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(text), TRUE);
+  const std::wstring typed = L"\u65E5\u672C \u0436";
+  std::vector<INPUT> keys;
+  for (wchar_t c : typed) {
+    for (DWORD up : {DWORD(0), DWORD(KEYEVENTF_KEYUP)}) {
+      INPUT input = {};
+      input.type = INPUT_KEYBOARD;
+      input.ki.wScan = c;
+      input.ki.dwFlags = KEYEVENTF_UNICODE | up;
+      keys.push_back(input);
+    }
+  }
+  ::SendInput(static_cast<UINT>(keys.size()), keys.data(), sizeof(INPUT));
+  const std::string expected = "\xE6\x97\xA5\xE6\x9C\xAC \xD0\xB6";
+  // The loop ends when the field holds the text, or after a second of ticks.
+  ticks = 0;
+  framework::SetWindowTimer(window, 1, 20, CountTick);
+  backend_.RunModalLoop(window, [&] {
+    return window.Find(res::IDC_SEARCH_STRING)->Text() == expected || ticks >= 50;
+  });
+  EXPECT_EQ(window.Find(res::IDC_SEARCH_STRING)->Text(), expected);
+  window.Destroy();
+}
+
 TEST_F(Win32BackendTest, TimersTickInTheModalLoopAndDieWithTheWindow) {
   auto window =
       std::make_unique<framework::Window>(kDialogKind, res::SupportInfoTemplate(), nullptr);

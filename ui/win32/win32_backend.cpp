@@ -310,12 +310,14 @@ class BackendCore {
       ArmTimer();
       MSG message;
       while (!finished()) {
-        if (::GetMessageA(&message, nullptr, 0, 0) <= 0)
+        // Unicode messages for the Unicode dialogs: a typed character
+        // reaches its field whole, whatever the ANSI code page.
+        if (::GetMessageW(&message, nullptr, 0, 0) <= 0)
           break;
         HWND dialog = DialogFor(message.hwnd);
-        if (!dialog || !::IsDialogMessageA(dialog, &message)) {
+        if (!dialog || !::IsDialogMessageW(dialog, &message)) {
           ::TranslateMessage(&message);
-          ::DispatchMessageA(&message);
+          ::DispatchMessageW(&message);
         }
         AfterDispatch();
       }
