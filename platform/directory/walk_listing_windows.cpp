@@ -12,6 +12,16 @@ namespace {
 // system: such a directory contributes nothing, as one the system cannot list.
 constexpr std::size_t kLongestSearchPath = 499;
 
+// Counted in characters as the system counts them: with UTF-8 as the code
+// page, a name may take several bytes for one character.
+bool IsTooLong(const std::string& search) {
+  if (search.size() <= kLongestSearchPath)
+    return false;
+  const int characters =
+      ::MultiByteToWideChar(CP_ACP, 0, search.data(), static_cast<int>(search.size()), nullptr, 0);
+  return characters <= 0 || static_cast<std::size_t>(characters) > kLongestSearchPath;
+}
+
 bool IsDirectory(const WIN32_FIND_DATAA& data) {
   return (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
@@ -19,7 +29,7 @@ bool IsDirectory(const WIN32_FIND_DATAA& data) {
 // Runs one find-first/find-next enumeration of `search` and calls take for each entry.
 template <typename Take>
 bool Enumerate(const std::string& search, Take take) {
-  if (search.size() > kLongestSearchPath)
+  if (IsTooLong(search))
     return false;
   WIN32_FIND_DATAA data;
   HANDLE find = ::FindFirstFileA(search.c_str(), &data);

@@ -297,32 +297,41 @@ TEST_F(ScriptDriverWindowsTest, LongPathsAsFarAsTheSystemTakesThemAndNoFurther) 
 
   // Three folders, each below the one before: the search path of the first
   // (its path, "\\" and "*.c") is under 260 characters, the second's between
-  // 260 and 499, the third's past 499.
+  // 260 and 499 (in more than 499 bytes of UTF-8: characters count), the
+  // third's past 499.
   const std::string start = tree_.Path();
   const std::size_t rest = std::string("\\*.c").size();
-  const std::string first = start + "\\" + std::string(250 - start.size() - rest, 'a');
-  const std::string second = first + "\\" + std::string(150, 'b');
-  const std::string third = second + "\\" + std::string(150, 'c');
+  const std::string first = start + "\\" + std::string(250 - start.size() - 1, 'a');
+  std::string cyrillic;
+  // 250 bytes: Wine keeps the name on a Linux file system, which takes 255.
+  for (int i = 0; i < 125; ++i)
+    cyrillic += "\xD0\xB6";
+  const std::string second = first + "\\" + cyrillic;
   ASSERT_LT(first.size() + rest, 260u);
-  ASSERT_GT(second.size() + rest, 260u);
-  ASSERT_LE(second.size() + rest, 499u);
-  ASSERT_GT(third.size() + rest, 499u);
-  for (const std::string& folder : {first, second, third})
-    MakeFolder(Wide(folder));
+  ASSERT_GT(second.size() + rest, 499u);
+  const std::wstring wideFirst = Wide(first);
+  const std::wstring wideSecond = wideFirst + L"\\" + std::wstring(125, L'\u0436');
+  const std::wstring wideThird = wideSecond + L"\\" + std::wstring(150, L'c');
+  ASSERT_GT(wideSecond.size() + rest, 260u);
+  ASSERT_LE(wideSecond.size() + rest, 499u);
+  ASSERT_GT(wideThird.size() + rest, 499u);
+  for (const std::wstring& folder : {wideFirst, wideSecond, wideThird})
+    MakeFolder(folder);
   MakeFile(Wide(start + "\\top.c"), "needle\n");
-  MakeFile(Wide(first + "\\one.c"), "needle\n");
-  MakeFile(Wide(second + "\\two.c"), "needle\n");
-  MakeFile(Wide(third + "\\three.c"), "needle\n");
+  MakeFile(wideFirst + L"\\one.c", "needle\n");
+  MakeFile(wideSecond + L"\\two.c", "needle\n");
+  MakeFile(wideThird + L"\\three.c", "needle\n");
 
   const std::string script = "type 1007 " + Escaped(start) +
                              "\nclick 1002\ntype 1001 *.c\ntype 1003 needle\n"
                              "click 1004\nrun\ndump\nkey escape\n";
   auto run = Run(script);
-  RemoveTree(Wide(first));
+  RemoveTree(wideFirst);
   ASSERT_EQ(run.exitCode, 0) << run.err;
   std::vector<std::string> expected = {Quoted("+ " + start + "\\top.c"),
                                        Quoted("+ " + first + "\\one.c")};
-  if (longPaths)
+  // The second folder's name comes back whole only where UTF-8 is the code page.
+  if (longPaths && ::GetACP() == CP_UTF8)
     expected.push_back(Quoted("+ " + second + "\\two.c"));
   std::vector<std::string> found = ItemsOf(WindowLines(run.LastDump(), "131"), 1005);
   std::sort(found.begin(), found.end());
