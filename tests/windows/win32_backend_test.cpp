@@ -282,6 +282,30 @@ TEST_F(Win32BackendTest, TypedTextArrivesInOrderInTheComboBoxAndTheEdit) {
             recorder.notes.end());
 }
 
+// A directory of any script in the history: the user's pick selects it in
+// the model, though the system's list holds it in UTF-16.
+TEST_F(Win32BackendTest, PickingAHistoryItemOfAnyScriptSelectsIt) {
+  if (::GetACP() != CP_UTF8)
+    GTEST_SKIP() << "this system keeps its own ANSI code page, " << ::GetACP();
+  framework::Window window(kDialogKind, res::FindFilesTemplate(), nullptr);
+  HWND dialog = HandleOf(window);
+  auto* directory = static_cast<framework::ComboBox*>(window.Find(res::IDC_START_DIRECTORY));
+  const std::string cyrillic = "Z:\\\xD0\xB6\xD1\x83\xD0\xBA";
+  directory->AddString("Z:\\tmp");
+  directory->AddString(cyrillic);
+  directory->AddString("Z:\\\xE6\x97\xA5\xE6\x9C\xAC");
+  HWND combo = ::GetDlgItem(dialog, res::IDC_START_DIRECTORY);
+  const LRESULT shown = ::SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                       reinterpret_cast<LPARAM>(L"Z:\\\u0436\u0443\u043A"));
+  ASSERT_NE(shown, CB_ERR);
+  // What the combo box does and tells its dialog when the user picks an item.
+  ::SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(shown), 0);
+  ::SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(res::IDC_START_DIRECTORY, CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(combo));
+  EXPECT_EQ(directory->GetCurSel(), directory->FindStringExact(-1, cyrillic));
+  EXPECT_EQ(directory->Text(), cyrillic);
+}
+
 int ticks = 0;
 void CountTick(framework::Window*, unsigned, std::uintptr_t, std::uint32_t) {
   ++ticks;

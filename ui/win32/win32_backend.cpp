@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <vector>
 
 #include "framework/timers.h"
@@ -76,7 +77,9 @@ std::string ComboItem(HWND combo, int index) {
   std::string text(static_cast<std::size_t>(length) + 1, '\0');
   ::SendMessageA(combo, CB_GETLBTEXT, static_cast<WPARAM>(index),
                  reinterpret_cast<LPARAM>(text.data()));
-  text.resize(static_cast<std::size_t>(length));
+  // The length the system gives an ANSI caller for a Unicode list may be
+  // more than the text takes; the text ends at its terminator.
+  text.resize(std::strlen(text.c_str()));
   return text;
 }
 
