@@ -40,6 +40,13 @@ void CDirectoryWalker::Walk(std::string_view directory, std::string_view pattern
   if (directory.empty() || pattern.empty()) {
     return;
   }
+  // A pattern matches names, never paths: on Windows the system would list
+  // the folder a separator names and the results would be joined to the
+  // wrong directory, or lead out of the tree. Both systems take both
+  // separators, so a pattern means the same everywhere.
+  if (pattern.find_first_of("/\\") != std::string_view::npos) {
+    return;
+  }
   // The files found are scanned from the same start directory.
   engine::SetScanStartDirectory(directory);
   // Links are followed in the start directory as the user named it, never below:

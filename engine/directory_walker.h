@@ -25,9 +25,10 @@ class CDirectoryWalker {
   // `directory` is used as given; a result's path is directory + the system's
   // separator ("/" on POSIX, "\" on Windows) + the names on
   // the way down, with no separator added after a directory that already ends in
-  // one (so the root "/" gives "/name"). An empty directory or an empty pattern finds
-  // nothing without touching the file system. With `searchSubdirectories` false only
-  // the start directory's own files are results.
+  // one (so the root "/" gives "/name"). An empty directory, an empty pattern or a
+  // pattern holding "/" or "\" (on either system) finds nothing without touching the
+  // file system. With `searchSubdirectories` false only the start directory's own
+  // files are results.
   CDirectoryWalker(std::string_view directory, std::string_view pattern,
                    bool searchSubdirectories = true);
   CDirectoryWalker(const CDirectoryWalker&) = delete;

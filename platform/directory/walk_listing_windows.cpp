@@ -12,6 +12,16 @@ namespace {
 // system: such a directory contributes nothing, as one the system cannot list.
 constexpr std::size_t kLongestSearchPath = 499;
 
+// Counted in characters as the system counts them: with UTF-8 as the code
+// page, a name may take several bytes for one character.
+bool IsTooLong(const std::string& search) {
+  if (search.size() <= kLongestSearchPath)
+    return false;
+  const int characters =
+      ::MultiByteToWideChar(CP_ACP, 0, search.data(), static_cast<int>(search.size()), nullptr, 0);
+  return characters <= 0 || static_cast<std::size_t>(characters) > kLongestSearchPath;
+}
+
 bool IsDirectory(const WIN32_FIND_DATAA& data) {
   return (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
@@ -19,7 +29,7 @@ bool IsDirectory(const WIN32_FIND_DATAA& data) {
 // Runs one find-first/find-next enumeration of `search` and calls take for each entry.
 template <typename Take>
 bool Enumerate(const std::string& search, Take take) {
-  if (search.size() > kLongestSearchPath)
+  if (IsTooLong(search))
     return false;
   WIN32_FIND_DATAA data;
   HANDLE find = ::FindFirstFileA(search.c_str(), &data);
@@ -37,10 +47,16 @@ bool Enumerate(const std::string& search, Take take) {
 struct WalkListing::State {
   std::string pattern;
   std::string search;
+  // A pattern ending in "." selects only names without a period. Wine drops
+  // the final period of a search path and would list every name, so the rule
+  // is applied here too, and the program finds the same under Wine as on
+  // Windows.
+  bool namesWithoutPeriod = false;
 };
 
 WalkListing::WalkListing(std::string_view pattern) : state_(std::make_unique<State>()) {
   state_->pattern = std::string(pattern);
+  state_->namesWithoutPeriod = !pattern.empty() && pattern.back() == '.';
 }
 
 WalkListing::~WalkListing() = default;
@@ -56,8 +72,11 @@ bool WalkListing::List(const StartDirectory& /*start*/, std::string_view /*below
   // Files: the system matches the pattern with its own wildcard rules.
   search += state_->pattern;
   bool listed = Enumerate(search, [&](const WIN32_FIND_DATAA& data) {
-    if (!IsDirectory(data))
-      sink.File(data.cFileName);
+    if (IsDirectory(data))
+      return;
+    if (state_->namesWithoutPeriod && std::strchr(data.cFileName, '.') != nullptr)
+      return;
+    sink.File(data.cFileName);
   });
   if (!subdirectories)
     return listed;

@@ -135,6 +135,24 @@ TEST_F(DirectoryWalkerRulesTest, SkipsAnUnreadableDirectoryAndGoesOn) {
   });
 }
 
+// A pattern names files, not folders: one holding a separator of either
+// system finds nothing, even where a file's name holds a backslash.
+TEST(DirectoryWalkerTest, PatternHoldingASeparatorFindsNothing) {
+  testing_support::TempTree tree;
+  tree.Directory("start");
+  tree.File("start/y.c");
+  tree.Directory("start/sub");
+  tree.File("start/sub/x.c");
+  tree.File("start/sub\\x.c");  // a plain name here, a path on Windows
+  tree.File("outside.c");
+  const std::string start = tree.Path("start");
+  ASSERT_EQ(Walk(start, "*.c").size(), 3u);
+  for (const char* pattern : {"sub/*.c", "sub\\*.c", "sub\\x.c", "../*.c", "..\\*.c", "/", "\\"}) {
+    SCOPED_TRACE(pattern);
+    EXPECT_EQ(Walk(start, pattern), std::vector<std::string>{});
+  }
+}
+
 TEST(DirectoryWalkerTest, StartDirectoryIsUsedAsGiven) {
   testing_support::TempTree tree;
   tree.Directory("real");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -137,6 +138,58 @@ TEST(WindowsWalk, SystemWildcardsHiddenFilesAndNoPeriodNames) {
   EXPECT_EQ(Walk(root, "*.txt"), std::vector<std::string>{root + "\\Hidden.TXT"});
   EXPECT_EQ(Walk(root, "READ??"), std::vector<std::string>{root + "\\README"});
   EXPECT_TRUE(Walk(root + "\\missing", "*.*").empty());
+}
+
+// A pattern ending in "." selects the names without a period, as Windows
+// has it; Wine, which drops the final period, must find the same.
+TEST(WindowsWalk, PatternEndingInAPeriodFindsNamesWithoutOne) {
+  WindowsTempTree tree;
+  tree.File("README");
+  tree.File("a.txt");
+  tree.File("y.c");
+  tree.Directory("sub");
+  tree.File("sub\\NOTES");
+  tree.File("sub\\notes.txt");
+  const std::string root = tree.Root();
+  const struct {
+    const char* pattern;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"*.", {root + "\\README", root + "\\sub\\NOTES"}},
+      {"READ*.", {root + "\\README"}},
+      {"notes.", {root + "\\sub\\NOTES"}},
+      {"*.txt.", {}},
+      {"*",
+       {root + "\\README", root + "\\a.txt", root + "\\y.c", root + "\\sub\\NOTES",
+        root + "\\sub\\notes.txt"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    std::vector<std::string> found = Walk(root, c.pattern);
+    std::vector<std::string> expected = c.expected;
+    // The system lists a folder's names in an order of its own.
+    std::sort(found.begin(), found.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(found, expected);
+  }
+}
+
+// The system would list the folder that a separator in the pattern names,
+// and its names would be joined to the start directory: paths that do not
+// exist, or files outside the tree.
+TEST(WindowsWalk, PatternNamingAFolderFindsNothing) {
+  WindowsTempTree tree;
+  tree.Directory("start");
+  tree.File("start\\y.c");
+  tree.Directory("start\\sub");
+  tree.File("start\\sub\\x.c");
+  tree.File("outside.c");
+  const std::string start = tree.Path("start");
+  ASSERT_EQ(Walk(start, "*.c"), (std::vector<std::string>{start + "\\y.c", start + "\\sub\\x.c"}));
+  for (const char* pattern : {"sub\\*.c", "sub/*.c", "sub\\x.c", "..\\*.c", "../*.c"}) {
+    SCOPED_TRACE(pattern);
+    EXPECT_EQ(Walk(start, pattern), std::vector<std::string>{});
+  }
 }
 
 // ---- Paths

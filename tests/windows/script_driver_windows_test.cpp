@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -198,6 +199,144 @@ TEST_F(ScriptDriverWindowsTest, ArgumentsAreNotReadAndTheWindowsComeUp) {
     EXPECT_EQ(run.err, "") << argument;
     EXPECT_FALSE(WindowLines(run.LastDump(), "130").empty()) << argument << run.out;
   }
+}
+
+// Files by their full wide names, with the "\\?\" prefix, so the test makes
+// what the program is to find whatever the test's own code page and path
+// length allow.
+std::wstring LongName(const std::wstring& path) {
+  return L"\\\\?\\" + path;
+}
+
+std::wstring Wide(const std::string& ascii) {
+  return std::wstring(ascii.begin(), ascii.end());
+}
+
+void MakeFolder(const std::wstring& path) {
+  ASSERT_TRUE(::CreateDirectoryW(LongName(path).c_str(), nullptr)) << ::GetLastError();
+}
+
+void MakeFile(const std::wstring& path, const std::string& content) {
+  HANDLE file = ::CreateFileW(LongName(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE) << ::GetLastError();
+  DWORD written = 0;
+  ::WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
+  ::CloseHandle(file);
+}
+
+void RemoveTree(const std::wstring& path) {
+  WIN32_FIND_DATAW data;
+  HANDLE find = ::FindFirstFileW(LongName(path + L"\\*").c_str(), &data);
+  if (find != INVALID_HANDLE_VALUE) {
+    do {
+      const std::wstring name = data.cFileName;
+      if (name == L"." || name == L"..")
+        continue;
+      if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        RemoveTree(path + L"\\" + name);
+      else
+        ::DeleteFileW(LongName(path + L"\\" + name).c_str());
+    } while (::FindNextFileW(find, &data));
+    ::FindClose(find);
+  }
+  ::RemoveDirectoryW(LongName(path).c_str());
+}
+
+// The manifest that asks for both, in the program itself.
+TEST(WindowsProgram, CarriesAManifestForLongPathsAndUtf8) {
+  HMODULE program = ::LoadLibraryExA(MORVEL_BINARY, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(program, nullptr) << ::GetLastError();
+  HRSRC resource = ::FindResourceA(program, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24));
+  ASSERT_NE(resource, nullptr) << "no application manifest";
+  HGLOBAL loaded = ::LoadResource(program, resource);
+  const std::string manifest(static_cast<const char*>(::LockResource(loaded)),
+                             ::SizeofResource(program, resource));
+  ::FreeLibrary(program);
+  for (const char* setting :
+       {"<requestedExecutionLevel level=\"asInvoker\" uiAccess=\"false\"/>",
+        "<longPathAware xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">true"
+        "</longPathAware>",
+        "<activeCodePage xmlns=\"http://schemas.microsoft.com/SMI/2019/WindowsSettings\">UTF-8"
+        "</activeCodePage>"}) {
+    EXPECT_NE(manifest.find(setting), std::string::npos) << setting << " in\n" << manifest;
+  }
+}
+
+// With UTF-8 as the ANSI code page (the program's manifest asks for it, and
+// Wine gives it), a name outside every single-byte code page is found and
+// opened. Before, it came back as "??.txt", which no file is.
+TEST_F(ScriptDriverWindowsTest, NamesOutsideTheAnsiCodePageAreFoundAndOpened) {
+  // The test carries the program's manifest: its code page is the program's.
+  if (::GetACP() != CP_UTF8)
+    GTEST_SKIP() << "this system keeps its own ANSI code page, " << ::GetACP();
+  MakeFile(Wide(tree_.Path()) + L"\\\u65E5\u672C.txt", "needle \xE6\x97\xA5\xE6\x9C\xAC\n");
+  MakeFile(Wide(tree_.Path()) + L"\\\u0436\u00E9.txt", "x\r\nneedle\r\n");
+  auto run = Run("type 1007 " + Escaped(tree_.Path()) +
+                 "\ntype 1001 *.txt\ntype 1003 needle\nclick 1004\nrun\n"
+                 "select 1005 1\nclick 4\nselect 1005 0\nclick 4\ndump\nkey escape\n");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  ASSERT_FALSE(run.Dumps().empty()) << "out: " << run.out << " err: " << run.err;
+  EXPECT_EQ(ItemsOf(WindowLines(run.LastDump(), "131"), 1005),
+            (std::vector<std::string>{Quoted("- " + (tree_ / "\xD0\xB6\xC3\xA9.txt")),
+                                      Quoted("     . 2 needle"),
+                                      Quoted("- " + (tree_ / "\xE6\x97\xA5\xE6\x9C\xAC.txt")),
+                                      Quoted("     . 1 needle \xE6\x97\xA5\xE6\x9C\xAC")}));
+}
+
+// Paths past 260 characters are searched where the system takes them from
+// the ANSI functions (Windows 10 1607 and later, with long paths enabled,
+// for a program whose manifest says it is aware of them); Wine does not.
+// A folder whose search path would pass 499 characters is never listed, and
+// the walk goes on past both.
+TEST_F(ScriptDriverWindowsTest, LongPathsAsFarAsTheSystemTakesThemAndNoFurther) {
+  using AreLongPathsEnabled = BOOLEAN(WINAPI*)();
+  auto enabled = reinterpret_cast<AreLongPathsEnabled>(reinterpret_cast<void (*)()>(
+      ::GetProcAddress(::GetModuleHandleA("ntdll.dll"), "RtlAreLongPathsEnabled")));
+  const bool longPaths = enabled != nullptr && enabled();
+
+  // Three folders, each below the one before: the search path of the first
+  // (its path, "\\" and "*.c") is under 260 characters, the second's between
+  // 260 and 499 (in more than 499 bytes of UTF-8: characters count), the
+  // third's past 499.
+  const std::string start = tree_.Path();
+  const std::size_t rest = std::string("\\*.c").size();
+  const std::string first = start + "\\" + std::string(250 - start.size() - 1, 'a');
+  std::string cyrillic;
+  // 250 bytes: Wine keeps the name on a Linux file system, which takes 255.
+  for (int i = 0; i < 125; ++i)
+    cyrillic += "\xD0\xB6";
+  const std::string second = first + "\\" + cyrillic;
+  ASSERT_LT(first.size() + rest, 260u);
+  ASSERT_GT(second.size() + rest, 499u);
+  const std::wstring wideFirst = Wide(first);
+  const std::wstring wideSecond = wideFirst + L"\\" + std::wstring(125, L'\u0436');
+  const std::wstring wideThird = wideSecond + L"\\" + std::wstring(150, L'c');
+  ASSERT_GT(wideSecond.size() + rest, 260u);
+  ASSERT_LE(wideSecond.size() + rest, 499u);
+  ASSERT_GT(wideThird.size() + rest, 499u);
+  for (const std::wstring& folder : {wideFirst, wideSecond, wideThird})
+    MakeFolder(folder);
+  MakeFile(Wide(start + "\\top.c"), "needle\n");
+  MakeFile(wideFirst + L"\\one.c", "needle\n");
+  MakeFile(wideSecond + L"\\two.c", "needle\n");
+  MakeFile(wideThird + L"\\three.c", "needle\n");
+
+  const std::string script = "type 1007 " + Escaped(start) +
+                             "\nclick 1002\ntype 1001 *.c\ntype 1003 needle\n"
+                             "click 1004\nrun\ndump\nkey escape\n";
+  auto run = Run(script);
+  RemoveTree(wideFirst);
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  std::vector<std::string> expected = {Quoted("+ " + start + "\\top.c"),
+                                       Quoted("+ " + first + "\\one.c")};
+  // The second folder's name comes back whole only where UTF-8 is the code page.
+  if (longPaths && ::GetACP() == CP_UTF8)
+    expected.push_back(Quoted("+ " + second + "\\two.c"));
+  std::vector<std::string> found = ItemsOf(WindowLines(run.LastDump(), "131"), 1005);
+  std::sort(found.begin(), found.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(found, expected) << (longPaths ? "long paths enabled" : "no long paths");
 }
 
 }  // namespace

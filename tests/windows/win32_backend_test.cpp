@@ -12,6 +12,7 @@
 #include "framework/window.h"
 #include "res/resource.h"
 #include "res/templates.h"
+#include "ui/win32/list_row_text.h"
 #include "ui/win32/win32_backend.h"
 
 namespace {
@@ -191,6 +192,40 @@ TEST_F(Win32BackendTest, ProgramWritesShowWithoutNotificationsUserTypingNotifies
   EXPECT_EQ(recorder.closes, 1);
 }
 
+// The row a list box shows, as the system holds it.
+std::wstring RowOf(HWND list, int index) {
+  LRESULT length = ::SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
+  if (length == LB_ERR)
+    return L"<no row>";
+  std::wstring row(static_cast<std::size_t>(length) + 1, L'\0');
+  ::SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(index),
+                 reinterpret_cast<LPARAM>(row.data()));
+  row.resize(static_cast<std::size_t>(length));
+  return row;
+}
+
+// A NUL in a file's line used to end the row there, and a row of a megabyte
+// showed nothing at all.
+TEST_F(Win32BackendTest, ListRowsShowEveryByteAndALongLineItsBeginning) {
+  using namespace std::string_literals;
+  framework::Window window(kDialogKind, res::ListFilesTemplate(), nullptr);
+  HWND list = ::GetDlgItem(HandleOf(window), res::IDC_RESULTS_LIST);
+  auto* results = static_cast<framework::ListBox*>(window.Find(res::IDC_RESULTS_LIST));
+  results->AddString("+ C:\\a.c");
+  results->InsertString(1, "     . 1 before\0after \x1b[1mneedle"s);
+  results->InsertString(2, "     . 2 " + std::string(1 << 20, 'x') + "needle");
+  results->InsertString(3, "     . 3 \xE6\x97\xA5\xE6\x9C\xAC needle");
+  ASSERT_EQ(::SendMessageW(list, LB_GETCOUNT, 0, 0), 4);
+  EXPECT_EQ(RowOf(list, 0), L"+ C:\\a.c");
+  EXPECT_EQ(RowOf(list, 1), L"     . 1 before^@after ^[[1mneedle");
+  const std::wstring longRow = RowOf(list, 2);
+  EXPECT_EQ(longRow.size(), win32ui::kLongestListRow + 1);
+  EXPECT_EQ(longRow.substr(0, 12), L"     . 2 xxx");
+  // The item's bytes read in the system's code page, whichever it is.
+  EXPECT_EQ(RowOf(list, 3),
+            win32ui::ListRowText("     . 3 \xE6\x97\xA5\xE6\x9C\xAC needle", ::GetACP()));
+}
+
 // Types each character through the system's keyboard input, as a person
 // would, and lets the dialog take the messages.
 void TypeKeys(HWND dialog, std::string_view keys) {
@@ -247,9 +282,69 @@ TEST_F(Win32BackendTest, TypedTextArrivesInOrderInTheComboBoxAndTheEdit) {
             recorder.notes.end());
 }
 
+// A directory of any script in the history: the user's pick selects it in
+// the model, though the system's list holds it in UTF-16.
+TEST_F(Win32BackendTest, PickingAHistoryItemOfAnyScriptSelectsIt) {
+  if (::GetACP() != CP_UTF8)
+    GTEST_SKIP() << "this system keeps its own ANSI code page, " << ::GetACP();
+  framework::Window window(kDialogKind, res::FindFilesTemplate(), nullptr);
+  HWND dialog = HandleOf(window);
+  auto* directory = static_cast<framework::ComboBox*>(window.Find(res::IDC_START_DIRECTORY));
+  const std::string cyrillic = "Z:\\\xD0\xB6\xD1\x83\xD0\xBA";
+  directory->AddString("Z:\\tmp");
+  directory->AddString(cyrillic);
+  directory->AddString("Z:\\\xE6\x97\xA5\xE6\x9C\xAC");
+  HWND combo = ::GetDlgItem(dialog, res::IDC_START_DIRECTORY);
+  const LRESULT shown = ::SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                       reinterpret_cast<LPARAM>(L"Z:\\\u0436\u0443\u043A"));
+  ASSERT_NE(shown, CB_ERR);
+  // What the combo box does and tells its dialog when the user picks an item.
+  ::SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(shown), 0);
+  ::SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(res::IDC_START_DIRECTORY, CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(combo));
+  EXPECT_EQ(directory->GetCurSel(), directory->FindStringExact(-1, cyrillic));
+  EXPECT_EQ(directory->Text(), cyrillic);
+}
+
 int ticks = 0;
 void CountTick(framework::Window*, unsigned, std::uintptr_t, std::uint32_t) {
   ++ticks;
+}
+
+// A character outside the ANSI code page, typed as a person types it, goes
+// through the backend's own loop into the Unicode dialog whole; the field
+// then holds it in the code page the program runs with (UTF-8 by its
+// manifest).
+TEST_F(Win32BackendTest, TypedCharactersOfAnyScriptReachTheModel) {
+  if (::GetACP() != CP_UTF8)
+    GTEST_SKIP() << "this system keeps its own ANSI code page, " << ::GetACP();
+  framework::Window window(kDialogKind, res::FindFilesTemplate(), nullptr);
+  HWND dialog = HandleOf(window);
+  window.Show(true);
+  ::SetForegroundWindow(dialog);
+  HWND text = ::GetDlgItem(dialog, res::IDC_SEARCH_STRING);
+  ::SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(text), TRUE);
+  const std::wstring typed = L"\u65E5\u672C \u0436";
+  std::vector<INPUT> keys;
+  for (wchar_t c : typed) {
+    for (DWORD up : {DWORD(0), DWORD(KEYEVENTF_KEYUP)}) {
+      INPUT input = {};
+      input.type = INPUT_KEYBOARD;
+      input.ki.wScan = c;
+      input.ki.dwFlags = KEYEVENTF_UNICODE | up;
+      keys.push_back(input);
+    }
+  }
+  ::SendInput(static_cast<UINT>(keys.size()), keys.data(), sizeof(INPUT));
+  const std::string expected = "\xE6\x97\xA5\xE6\x9C\xAC \xD0\xB6";
+  // The loop ends when the field holds the text, or after a second of ticks.
+  ticks = 0;
+  framework::SetWindowTimer(window, 1, 20, CountTick);
+  backend_.RunModalLoop(window, [&] {
+    return window.Find(res::IDC_SEARCH_STRING)->Text() == expected || ticks >= 50;
+  });
+  EXPECT_EQ(window.Find(res::IDC_SEARCH_STRING)->Text(), expected);
+  window.Destroy();
 }
 
 TEST_F(Win32BackendTest, TimersTickInTheModalLoopAndDieWithTheWindow) {

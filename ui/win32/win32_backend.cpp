@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <vector>
 
 #include "framework/timers.h"
@@ -26,6 +27,7 @@ constexpr framework::WindowKind kMessageBoxKind = framework::WindowKind::Message
 #include <commdlg.h>
 
 #include "ui/win32/dialog_resource.h"
+#include "ui/win32/list_row_text.h"
 
 namespace win32ui {
 
@@ -75,7 +77,9 @@ std::string ComboItem(HWND combo, int index) {
   std::string text(static_cast<std::size_t>(length) + 1, '\0');
   ::SendMessageA(combo, CB_GETLBTEXT, static_cast<WPARAM>(index),
                  reinterpret_cast<LPARAM>(text.data()));
-  text.resize(static_cast<std::size_t>(length));
+  // The length the system gives an ANSI caller for a Unicode list may be
+  // more than the text takes; the text ends at its terminator.
+  text.resize(std::strlen(text.c_str()));
   return text;
 }
 
@@ -155,8 +159,11 @@ class BackendCore {
     auto* view = new View;
     view->model = &window;
     std::vector<DWORD> resource = BuildDialogResource(window.Template());
-    view->dialog = ::CreateDialogIndirectParamA(
-        ::GetModuleHandleA(nullptr), reinterpret_cast<LPCDLGTEMPLATEA>(resource.data()), nullptr,
+    // Unicode windows: the list rows are handed over as UTF-16 and keep every
+    // character, whatever the ANSI code page; the ANSI messages the rest of
+    // the backend sends are converted by the system.
+    view->dialog = ::CreateDialogIndirectParamW(
+        ::GetModuleHandleW(nullptr), reinterpret_cast<LPCDLGTEMPLATEW>(resource.data()), nullptr,
         DialogProc, reinterpret_cast<LPARAM>(view));
     if (!view->dialog) {
       delete view;
@@ -266,10 +273,14 @@ class BackendCore {
     bool many = count > 16;
     if (many)
       ::SendMessageA(hwnd, WM_SETREDRAW, FALSE, 0);
-    // LB_INSERTSTRING keeps the model's place even in a sorted list box.
-    for (int i = 0; i < count; ++i)
-      ::SendMessageA(hwnd, LB_INSERTSTRING, static_cast<WPARAM>(index + i),
-                     reinterpret_cast<LPARAM>(list.GetText(index + i).c_str()));
+    // LB_INSERTSTRING keeps the model's place even in a sorted list box. The
+    // row shows every byte of the item, a NUL too, as the other front ends do.
+    const unsigned codePage = ::GetACP();
+    for (int i = 0; i < count; ++i) {
+      const std::wstring row = ListRowText(list.ItemText(index + i), codePage);
+      ::SendMessageW(hwnd, LB_INSERTSTRING, static_cast<WPARAM>(index + i),
+                     reinterpret_cast<LPARAM>(row.c_str()));
+    }
     if (many) {
       ::SendMessageA(hwnd, WM_SETREDRAW, TRUE, 0);
       ::InvalidateRect(hwnd, nullptr, TRUE);
@@ -302,12 +313,14 @@ class BackendCore {
       ArmTimer();
       MSG message;
       while (!finished()) {
-        if (::GetMessageA(&message, nullptr, 0, 0) <= 0)
+        // Unicode messages for the Unicode dialogs: a typed character
+        // reaches its field whole, whatever the ANSI code page.
+        if (::GetMessageW(&message, nullptr, 0, 0) <= 0)
           break;
         HWND dialog = DialogFor(message.hwnd);
-        if (!dialog || !::IsDialogMessageA(dialog, &message)) {
+        if (!dialog || !::IsDialogMessageW(dialog, &message)) {
           ::TranslateMessage(&message);
-          ::DispatchMessageA(&message);
+          ::DispatchMessageW(&message);
         }
         AfterDispatch();
       }
