@@ -104,12 +104,13 @@ QString ElideStart(const QString& text, const QFontMetrics& metrics, int room) {
   return elided;
 }
 
-// A label that shows its text on one line; a text too long for it shows its
-// end, the beginning elided, so that the file name of a long path is what
-// stays in view. The whole text is its accessible name then.
+// A label that shows its text on one line. With `elideStart` (a path's line),
+// a text too long for it shows its end, the beginning elided, so that the file
+// name of a long path is what stays in view; the whole text is then its
+// accessible name and its tool tip. Other labels are cut on the right.
 class TailLabel : public QLabel {
  public:
-  explicit TailLabel(QWidget* parent) : QLabel(parent) {}
+  TailLabel(QWidget* parent, bool elideStart) : QLabel(parent), elideStart_(elideStart) {}
 
   void SetWholeText(const QString& text) {
     if (text == whole_)
@@ -127,13 +128,15 @@ class TailLabel : public QLabel {
  private:
   void Elide() {
     int room = contentsRect().width();
-    bool fits = wordWrap() || fontMetrics().horizontalAdvance(whole_) <= room;
+    bool fits = !elideStart_ || wordWrap() || fontMetrics().horizontalAdvance(whole_) <= room;
     QString shown = fits ? whole_ : ElideStart(whole_, fontMetrics(), room);
     if (text() != shown)
       setText(shown);
     setAccessibleName(fits ? QString() : whole_);
+    setToolTip(fits ? QString() : whole_);
   }
 
+  bool elideStart_;
   QString whole_;
 };
 
@@ -299,7 +302,7 @@ QWidget* WindowView::MakeWidget(Binding& binding) {
     case ControlKind::Static:
       break;
   }
-  auto* label = new TailLabel(this);
+  auto* label = new TailLabel(this, control.HasStyle(framework::kStylePathEllipsis));
   // File names and file contents are shown here: never as rich text.
   label->setTextFormat(Qt::PlainText);
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);

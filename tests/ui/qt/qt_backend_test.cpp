@@ -971,6 +971,7 @@ void QtBackendTest::statusLineShowsTheEndOfALongPath() {
       QVERIFY2(!end.isEmpty() && c.path.endsWith(end), qPrintable(shown));
       QCOMPARE(end.startsWith(u'/'), c.fromASeparator);
       QCOMPARE(QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name), c.path);
+      QCOMPARE(label->toolTip(), c.path);
     }
     // Wider, the label shows more of the same end.
     status->SetWindowText(deep.toStdString());
@@ -978,6 +979,12 @@ void QtBackendTest::statusLineShowsTheEndOfALongPath() {
     label->resize(label->width() * 2, label->height());
     QString wide = AfterEllipsis(label->text());
     QVERIFY2(wide.size() > narrow.size() && wide.endsWith(narrow), qPrintable(wide));
+  });
+  // Only the status line is a path's line: another label keeps its beginning.
+  RecordingDialog support(res::SupportInfoTemplate());
+  RunDriven(support, [&](QWidget& view) {
+    support.GetDlgItem(res::IDC_PROGRAM_NAME)->SetWindowText(deep.toStdString());
+    QCOMPARE(ControlWidget<QLabel>(&view, res::IDC_PROGRAM_NAME)->text(), deep);
   });
 }
 
