@@ -5,7 +5,9 @@
 # Sets MORVEL_PRODUCT_NAME ("Morvel"), MORVEL_VENDOR ("Quenlith"),
 # MORVEL_VERSION_MAJOR, MORVEL_VERSION_MINOR, MORVEL_VERSION_SUFFIX ("b1"),
 # MORVEL_VERSION_TEXT ("1.0b1", as the program shows it) and
-# MORVEL_DEBIAN_VERSION ("1.0~b1", so that a later "1.0" sorts above it).
+# MORVEL_DEBIAN_VERSION ("1.0~b1", so that a later "1.0" sorts above it), and
+# MORVEL_DESKTOP_ID, the name of the desktop entry and the AppStream component,
+# which the desktop interface gives its windows so that desktops match them.
 
 set(morvel_identity_header ${CMAKE_CURRENT_LIST_DIR}/../res/identity.h)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${morvel_identity_header})
@@ -37,3 +39,5 @@ else()
   set(MORVEL_DEBIAN_VERSION
       "${MORVEL_VERSION_MAJOR}.${MORVEL_VERSION_MINOR}~${MORVEL_VERSION_SUFFIX}")
 endif()
+
+set(MORVEL_DESKTOP_ID "com.quenlith.morvel")

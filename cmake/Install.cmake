@@ -94,7 +94,7 @@ install(FILES ${morvel_doc_files} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/m
 install(FILES ${morvel_packaging}/debian/morvel-qt.lintian-overrides
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME morvel-qt COMPONENT qt)
 
-install(FILES ${morvel_packaging}/linux/com.quenlith.morvel.desktop
+install(FILES ${morvel_packaging}/linux/${MORVEL_DESKTOP_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications COMPONENT qt)
 install(FILES ${morvel_packaging}/icons/morvel.svg
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/scalable/apps COMPONENT qt)
@@ -102,7 +102,7 @@ install(DIRECTORY ${morvel_packaging}/icons/hicolor/
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor COMPONENT qt)
 
 # The AppStream release is the changelog's first entry.
-configure_file(${morvel_packaging}/linux/com.quenlith.morvel.metainfo.xml.in
-               ${PROJECT_BINARY_DIR}/packaging/com.quenlith.morvel.metainfo.xml @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/packaging/com.quenlith.morvel.metainfo.xml
+configure_file(${morvel_packaging}/linux/${MORVEL_DESKTOP_ID}.metainfo.xml.in
+               ${PROJECT_BINARY_DIR}/packaging/${MORVEL_DESKTOP_ID}.metainfo.xml @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/packaging/${MORVEL_DESKTOP_ID}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/metainfo COMPONENT qt)

@@ -4,6 +4,7 @@
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QIcon>
 #include <QLabel>
 #include <QPointer>
 #include <QThread>
@@ -83,6 +84,10 @@ class BackendCore : public InputGate {
       : application_(std::move(application)) {
     clock_.start();
     QApplication::setQuitOnLastWindowClosed(false);
+    // Docks and task switchers match the windows to the installed desktop
+    // entry and show its icon; outside an installation the theme has none.
+    QGuiApplication::setDesktopFileName(QStringLiteral(MORVEL_DESKTOP_ID));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("morvel")));
     timer_.setSingleShot(true);
     timer_.setTimerType(Qt::PreciseTimer);
     QObject::connect(&timer_, &QTimer::timeout, [this] { OnTimer(); });
