@@ -52,6 +52,9 @@ line-based script driver. Install morvel-qt for the desktop window.")
 
 set(CPACK_DEBIAN_QT_PACKAGE_NAME morvel-qt)
 set(CPACK_DEBIAN_QT_PACKAGE_DEPENDS "morvel (= ${MORVEL_DEBIAN_VERSION})")
+# The desktop's default editor is xdg-open where it is installed; without it
+# Morvel falls back to a terminal editor inside the terminal emulator.
+set(CPACK_DEBIAN_QT_PACKAGE_RECOMMENDS "xdg-utils")
 set(CPACK_COMPONENT_QT_DESCRIPTION
     "find files by name and content: desktop interface
 Morvel walks the tree below a start folder and lists every file whose name
