@@ -542,8 +542,9 @@ std::string GetLineText(const char* buffer, std::size_t position, std::size_t da
   return std::string(buffer + line.start, line.end - line.start);
 }
 
-int ScanFile(std::string_view searchText, const std::string& path, int mode, bool ignoreCase,
-             std::string_view contentIndent, std::string_view marker, const LineSink& insertLine) {
+int ScanFile(std::string_view searchText, const std::string& path, std::int64_t mode,
+             bool ignoreCase, std::string_view contentIndent, std::string_view marker,
+             const LineSink& insertLine) {
   const bool testMode = mode == 0;
   const bool listMode = mode == 1;
   const bool contextMode = mode < 0;
@@ -553,8 +554,12 @@ int ScanFile(std::string_view searchText, const std::string& path, int mode, boo
   if (!contextMode && searchText.empty()) {
     return 1;
   }
-  // Context mode scans every byte, as a one-byte text would.
-  const std::int64_t contextLine = contextMode ? -static_cast<std::int64_t>(mode) : 0;
+  // Context mode scans every byte, as a one-byte text would. The lowest mode
+  // names a line that no file has, and has no positive counterpart.
+  if (mode == std::numeric_limits<std::int64_t>::min()) {
+    return 0;
+  }
+  const std::int64_t contextLine = contextMode ? -mode : 0;
   const Needle needle(contextMode ? std::string_view(" ") : searchText, ignoreCase);
   const std::size_t textLength = needle.Length();
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -56,8 +57,11 @@ void SetScanViewBytes(std::size_t bytes);
 // two. A match line shows the bytes of its line that are in the current
 // block: in files over one block, a line that began before the block is shown
 // from the block's first byte and one running past it up to the block's end.
-int ScanFile(std::string_view searchText, const std::string& path, int mode, bool ignoreCase,
-             std::string_view contentIndent, std::string_view marker, const LineSink& insertLine);
+// Line numbers are 64-bit throughout: a file of a few gigabytes has more lines
+// than an int counts.
+int ScanFile(std::string_view searchText, const std::string& path, std::int64_t mode,
+             bool ignoreCase, std::string_view contentIndent, std::string_view marker,
+             const LineSink& insertLine);
 
 // The start directory of the search whose files ScanFile reads; the walker sets
 // it when it walks. A path below it (the directory, "/", and the rest, as the

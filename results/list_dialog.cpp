@@ -63,8 +63,8 @@ bool CListDialog::ParsePatterns(std::string text) {
   return false;
 }
 
-int CListDialog::ScanFile(std::string_view searchText, const std::string& path, int mode, int index,
-                          std::string_view marker) {
+int CListDialog::ScanFile(std::string_view searchText, const std::string& path, std::int64_t mode,
+                          int index, std::string_view marker) {
   framework::ListBox* list = ResultsList();
   int insertAt = index;
   return engine::ScanFile(searchText, path, mode, ignoreCase != 0, ListLineFormat::kContentIndent,
@@ -103,6 +103,11 @@ int CListDialog::FindGroupStart(const framework::ListBox& list, int index) const
 
 int CListDialog::FindGroupEnd(const framework::ListBox& list, int index) const {
   return lineFormat.FindGroupEnd(ListBoxLines(list), index);
+}
+
+ListLineFormat::WiderContext CListDialog::WidenedContext(const framework::ListBox& list,
+                                                         int index) const {
+  return lineFormat.WidenedContext(ListBoxLines(list), index);
 }
 
 framework::ListBox* CListDialog::ResultsList() const {

@@ -36,11 +36,14 @@ class CListDialog : public framework::CDialog {
   bool IsMatchLine(std::string_view text) const { return lineFormat.IsMatchLine(text); }
   bool IsBeforeLine(std::string_view text) const { return lineFormat.IsBeforeLine(text); }
   bool IsAfterLine(std::string_view text) const { return lineFormat.IsAfterLine(text); }
-  static int LineNumberOf(std::string_view text) { return ListLineFormat::LineNumberOf(text); }
+  static std::int64_t LineNumberOf(std::string_view text) {
+    return ListLineFormat::LineNumberOf(text);
+  }
   int FindFileLine(const framework::ListBox& list, int index) const;
   int FindMatchLine(const framework::ListBox& list, int index) const;
   int FindGroupStart(const framework::ListBox& list, int index) const;
   int FindGroupEnd(const framework::ListBox& list, int index) const;
+  ListLineFormat::WiderContext WidenedContext(const framework::ListBox& list, int index) const;
   std::string PathOfFileLine(std::string_view text) const {
     return lineFormat.PathOfFileLine(text);
   }
@@ -73,7 +76,7 @@ class CListDialog : public framework::CDialog {
   // The content scanner on this dialog's list: entries go in below `index`,
   // one after the other. Returns its result (mode 0: 1 when the file holds
   // searchText). The texts are read while lines go in, so none may lie in the list.
-  int ScanFile(std::string_view searchText, const std::string& path, int mode, int index,
+  int ScanFile(std::string_view searchText, const std::string& path, std::int64_t mode, int index,
                std::string_view marker);
 
   // The search driver (results/search_driver.cpp).

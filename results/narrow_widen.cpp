@@ -18,39 +18,23 @@ void CListDialog::OnWiden() {
   if (!selection)
     return;
   auto [list, selected] = *selection;
-  int match = FindMatchLine(*list, selected);
-  int first = FindGroupStart(*list, match);
-  int up = LineNumberOf(list->ItemText(first)) - 1;
-  int fileLine = FindFileLine(*list, match);
-  std::string path = PathOfFileLine(list->ItemText(fileLine));
+  const ListLineFormat::WiderContext context = WidenedContext(*list, selected);
+  std::string path = PathOfFileLine(list->ItemText(FindFileLine(*list, context.first)));
 
-  // Before side. The entry above the group is either the previous group's
-  // last line or the file line; the file line shows no file line of its own,
-  // so it stands for line 0 whatever digits its path holds.
-  std::string_view aboveText = list->ItemText(first - 1);
-  int above = IsContentLine(aboveText) ? LineNumberOf(aboveText) : 0;
-  if (above < up) {
+  // A file that shrank or vanished since it was expanded yields no line;
+  // only a line really inserted moves the group down.
+  int moved = 0;
+  if (context.before) {
     int countBefore = list->GetCount();
-    ScanFile(kContextPlaceholder, path, -up, first - 1, ListLineFormat::kBeforeMarker);
-    // A file that shrank or vanished since it was expanded yields no line;
-    // only a line really inserted moves the group down.
-    if (list->GetCount() > countBefore) {
-      ++match;
-      ++selected;
-    }
+    ScanFile(kContextPlaceholder, path, -*context.before, context.first - 1,
+             ListLineFormat::kBeforeMarker);
+    moved = list->GetCount() - countBefore;
   }
-
-  // After side.
-  int last = FindGroupEnd(*list, match);
-  int down = LineNumberOf(list->ItemText(last)) + 1;
-  bool lastInList = last == list->GetCount() - 1;
-  // The entry below is the next group's first line, which may show line down
-  // already, or the next file's line.
-  if (lastInList || !IsContentLine(list->ItemText(last + 1)) ||
-      LineNumberOf(list->ItemText(last + 1)) > down) {
-    ScanFile(kContextPlaceholder, path, -down, last, ListLineFormat::kAfterMarker);
+  if (context.after) {
+    ScanFile(kContextPlaceholder, path, -*context.after, context.last + moved,
+             ListLineFormat::kAfterMarker);
   }
-  list->SetCurSel(selected);
+  list->SetCurSel(selected + moved);
 }
 
 void CListDialog::OnNarrow() {

@@ -168,7 +168,7 @@ class ContentScannerTest : public ::testing::Test {
     return path;
   }
 
-  static ScanOutcome Scan(const std::string& text, const std::string& path, int mode,
+  static ScanOutcome Scan(const std::string& text, const std::string& path, std::int64_t mode,
                           bool ignoreCase = false, const std::string& marker = ";") {
     ScanOutcome outcome;
     outcome.result =
@@ -473,6 +473,21 @@ TEST_F(ContentScannerTest, FilesOfMoreThanTwoGigabytesAreReadWhole) {
   }
   EXPECT_EQ(Scan("needle", path, 1).entries, std::vector{Entry('.', 2, "the needle")});
   EXPECT_EQ(Scan(" ", path, -2).entries, std::vector{Entry(';', 2, "the needle")});
+}
+
+// A context line is asked for by its whole number: a small file has no line
+// past 2^32, where a number cut to 32 bits would name its line 1 or 2.
+TEST_F(ContentScannerTest, ContextLinesPastThirtyTwoBitsAreNotTakenForSmallOnes) {
+  const std::string path = Write("three", "one\ntwo\nthree\n");
+  ASSERT_EQ(Scan(" ", path, -2), (ScanOutcome{0, {Entry(';', 2, "two")}}));
+  const std::int64_t kLines[] = {(std::int64_t{1} << 32) + 1, (std::int64_t{1} << 32) + 2,
+                                 (std::int64_t{1} << 33) + 3,
+                                 std::numeric_limits<std::int64_t>::max()};
+  for (std::int64_t line : kLines) {
+    SCOPED_TRACE(line);
+    EXPECT_EQ(Scan(" ", path, -line), (ScanOutcome{0, {}}));
+  }
+  EXPECT_EQ(Scan(" ", path, std::numeric_limits<std::int64_t>::min()), (ScanOutcome{0, {}}));
 }
 
 TEST(ContentScannerLineText, ReturnsTheLineHoldingThePosition) {
