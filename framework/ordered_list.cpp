@@ -302,33 +302,73 @@ void OrderedList::RefreshPrints(Block& block) {
 }
 
 void OrderedList::Erase(int index) {
-  if (index < 0 || index >= count_)
+  Erase(index, 1);
+}
+
+void OrderedList::Erase(int index, int count) {
+  if (index < 0 || index >= count_ || count <= 0)
     return;
-  auto [block, offset] = Locate(index);
-  Block& target = *blocks_[block];
-  const Slot erased = target.entries[offset];
-  target.entries.erase(target.entries.begin() + static_cast<std::ptrdiff_t>(offset));
-  target.gapBytes += static_cast<std::size_t>(erased.length);
-  if (erased.keyed)
-    --target.keyedCount;
-  --count_;
-  if (target.entries.empty()) {
-    blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(block));
-    summaries_.erase(summaries_.begin() + static_cast<std::ptrdiff_t>(block));
-    RebuildSizesFrom(block);
-    recentBlock_ = 0;
-    return;
+  count = std::min(count, count_ - index);
+  auto [first, offset] = Locate(index);
+  // The blocks that empty are side by side: the tail of the first block,
+  // whole blocks, and the head of the last one go.
+  std::size_t block = first;
+  std::size_t emptiedFrom = blocks_.size();
+  std::size_t emptiedTo = blocks_.size();
+  int left = count;
+  while (left > 0) {
+    const int taken = EraseInBlock(block, offset, left);
+    left -= taken;
+    if (blocks_[block]->entries.empty()) {
+      if (emptiedFrom == blocks_.size())
+        emptiedFrom = block;
+      emptiedTo = block + 1;
+    } else {
+      AddToSize(block, -taken);
+    }
+    ++block;
+    offset = 0;
   }
+  count_ -= count;
+  if (emptiedFrom != blocks_.size()) {
+    blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(emptiedFrom),
+                  blocks_.begin() + static_cast<std::ptrdiff_t>(emptiedTo));
+    summaries_.erase(summaries_.begin() + static_cast<std::ptrdiff_t>(emptiedFrom),
+                     summaries_.begin() + static_cast<std::ptrdiff_t>(emptiedTo));
+    RebuildSizesFrom(std::min(first, emptiedFrom));
+    recentBlock_ = 0;
+  }
+}
+
+int OrderedList::EraseInBlock(std::size_t block, std::size_t offset, int most) {
+  Block& target = *blocks_[block];
+  const std::size_t end =
+      std::min(target.Size(), offset + static_cast<std::size_t>(std::max(most, 0)));
+  const auto begin = target.entries.begin();
+  bool keyedGone = false;
+  for (std::size_t i = offset; i < end; ++i) {
+    const Slot& erased = target.entries[i];
+    target.gapBytes += static_cast<std::size_t>(erased.length);
+    if (erased.keyed) {
+      --target.keyedCount;
+      keyedGone = true;
+    }
+  }
+  target.entries.erase(begin + static_cast<std::ptrdiff_t>(offset),
+                       begin + static_cast<std::ptrdiff_t>(end));
+  const int taken = static_cast<int>(end - offset);
+  if (target.entries.empty())
+    return taken;
   if (target.gapBytes > target.bytes.size() / 2)
     Repack(target, target.bytes.data(), 0);
-  AddToSize(block, -1);
   BlockSummary& summary = summaries_[block];
-  int at = static_cast<int>(offset);
-  if (at == summary.lastKeyed) {
-    Summarize(block, at - 1);
-  } else if (at < summary.lastKeyed) {
-    --summary.lastKeyed;
+  const int from = static_cast<int>(offset);
+  if (keyedGone && summary.lastKeyed >= from) {
+    Summarize(block, static_cast<int>(target.Size()) - 1);
+  } else if (summary.lastKeyed >= from) {
+    summary.lastKeyed -= taken;
   }
+  return taken;
 }
 
 void OrderedList::SetSummaryKey(BlockSummary& summary, int offset, std::string_view key) {

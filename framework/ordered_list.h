@@ -39,6 +39,9 @@ class OrderedList {
   // The list keeps a copy of the text, which may be one of its own items.
   void Insert(int index, std::string_view text);
   void Erase(int index);
+  // Erases the items [index, index + count) that exist, in one step however
+  // many blocks they fill.
+  void Erase(int index, int count);
   // Inserts before the first keyed item whose key sorts after the new item's
   // key (ASCII case ignored, then byte order), or at the end. Keyed items are
   // expected in that order, as sorted adds leave them. Returns the index.
@@ -107,6 +110,8 @@ class OrderedList {
   // Recomputes the Fenwick nodes from `block` on; those before it stay right.
   void RebuildSizesFrom(std::size_t block);
   void InsertAt(std::size_t block, std::size_t offset, std::string_view text);
+  // Erases up to `most` items of a block from offset on; returns how many.
+  int EraseInBlock(std::size_t block, std::size_t offset, int most);
   // Copies text into a block's bytes; returns its offset there.
   std::size_t Store(Block& block, std::string_view text);
   // Rewrites a block's bytes without gaps from `source` (its own bytes, or

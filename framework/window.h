@@ -132,6 +132,9 @@ class ListBox : public Control {
   int InsertString(int index, std::string_view text);
   // Returns the count left, or LB_ERR for an index outside the list.
   int DeleteString(int index);
+  // Deletes the lines [index, index + count) that exist, in one step however
+  // many there are; the same results as DeleteString.
+  int DeleteStrings(int index, int count);
   void ResetContent();
   int GetCurSel() const { return selection_; }
   // -1 clears the selection; an index outside the list gives LB_ERR.

@@ -32,10 +32,13 @@ void CListDialog::OnExpand() {
     list->InsertString(fileLine, ListLineFormat::CollapsedFileLine(path));
     list->SetCurSel(fileLine);
     // Every content line of the block goes, context lines included; the
-    // next file's line or the end of the list stops it.
-    int next = fileLine + 1;
-    while (next < list->GetCount() && IsContentLine(list->ItemText(next)))
-      list->DeleteString(next);
+    // next file's line or the end of the list stops it. They go in one step:
+    // a file can have millions.
+    int end = fileLine + 1;
+    while (end < list->GetCount() && IsContentLine(list->ItemText(end)))
+      ++end;
+    if (end > fileLine + 1)
+      list->DeleteStrings(fileLine + 1, end - fileLine - 1);
     UpdateControls();
   }
 }
