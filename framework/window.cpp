@@ -163,9 +163,12 @@ int ListBox::InsertString(int index, std::string_view text) {
   if (index > count)
     return LB_ERR;
   Backend* backend = Owner().IsDestroyed() ? nullptr : CurrentBackend();
-  if (backend)
-    backend->ListRowsAboutToInsert(*this, index, 1);
-  items_.Insert(index, text);
+  // The backend hears of the row only once it can no longer fail to come:
+  // running out of memory leaves list and backend as they were.
+  items_.Insert(index, text, [this, backend, index] {
+    if (backend)
+      backend->ListRowsAboutToInsert(*this, index, 1);
+  });
   if (selection_ >= index)
     ++selection_;
   if (backend)
