@@ -14,7 +14,7 @@
 #include "framework/backend.h"
 #include "framework/ordered_list.h"
 #include "framework/window.h"
-#include "tests/framework/allocation_failure.h"
+#include "tests/support/allocation_failure.h"
 
 namespace {
 

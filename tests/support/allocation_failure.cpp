@@ -1,4 +1,4 @@
-#include "tests/framework/allocation_failure.h"
+#include "tests/support/allocation_failure.h"
 
 #include <cstdlib>
 #include <new>
