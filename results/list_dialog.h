@@ -76,6 +76,7 @@ class CListDialog : public framework::CDialog {
   // The content scanner on this dialog's list: entries go in below `index`,
   // one after the other. Returns its result (mode 0: 1 when the file holds
   // searchText). The texts are read while lines go in, so none may lie in the list.
+  // Running out of memory ends it by std::bad_alloc, the lines so far in place.
   int ScanFile(std::string_view searchText, const std::string& path, std::int64_t mode, int index,
                std::string_view marker);
 
@@ -87,6 +88,14 @@ class CListDialog : public framework::CDialog {
   // Lets go of the running search if it is this dialog's, so the search
   // state never points at a closed dialog.
   void AbandonSearch();
+  // Ends the search when memory ran out for it; the list keeps what it holds.
+  void EndSearchOutOfMemory();
+
+  // Says in one line on standard error that memory ran out: "not enough
+  // memory to <action> <path>: <outcome>". The path is shown escaped. Needs
+  // no memory of its own.
+  static void ReportOutOfMemory(std::string_view action, std::string_view path,
+                                std::string_view outcome);
 
   // Behaviour.
   void UpdateControls();

@@ -86,11 +86,15 @@ std::int64_t ListLineFormat::LineNumberOf(std::string_view text) {
 }
 
 std::string ListLineFormat::PathOfFileLine(std::string_view text) const {
+  return std::string(PathViewOf(text));
+}
+
+std::string_view ListLineFormat::PathViewOf(std::string_view text) const {
   if (IsCollapsedFileLine(text))
-    return std::string(text.substr(kFilePrefix.size()));
+    return text.substr(kFilePrefix.size());
   if (IsExpandedFileLine(text))
-    return std::string(text.substr(kExpandedPrefix.size()));
-  return std::string(text);
+    return text.substr(kExpandedPrefix.size());
+  return text;
 }
 
 std::optional<std::string_view> ListLineFormat::SortKeyOf(std::string_view text) const {

@@ -71,6 +71,8 @@ class ListLineFormat {
 
   // The path a file line of either kind, or a plain path line, names.
   std::string PathOfFileLine(std::string_view text) const;
+  // The same as a view into text, for when no memory may be taken.
+  std::string_view PathViewOf(std::string_view text) const;
 
   // Where a sorted add places a line: file lines by their path, plain path
   // lines by their whole text; content lines have no key and stay with their

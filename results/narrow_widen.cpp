@@ -2,9 +2,12 @@
 // the group that the selected content line belongs to. The context of a
 // group is exactly the context lines the list holds for it; nothing else is
 // remembered.
+#include <new>
+
 #include "framework/window.h"
 #include "res/resource.h"
 #include "results/list_dialog.h"
+#include "results/pending_lines.h"
 
 namespace {
 
@@ -19,22 +22,32 @@ void CListDialog::OnWiden() {
     return;
   auto [list, selected] = *selection;
   const ListLineFormat::WiderContext context = WidenedContext(*list, selected);
-  std::string path = PathOfFileLine(list->ItemText(FindFileLine(*list, context.first)));
-
-  // A file that shrank or vanished since it was expanded yields no line;
-  // only a line really inserted moves the group down.
-  int moved = 0;
-  if (context.before) {
-    int countBefore = list->GetCount();
-    ScanFile(kContextPlaceholder, path, -*context.before, context.first - 1,
-             ListLineFormat::kBeforeMarker);
-    moved = list->GetCount() - countBefore;
+  const int fileLine = FindFileLine(*list, context.first);
+  try {
+    std::string path = PathOfFileLine(list->ItemText(fileLine));
+    // A file that shrank or vanished since it was expanded yields no line;
+    // only a line really inserted moves the group down. When memory runs out
+    // for the line below, the line above goes again: Widen adds both or none.
+    PendingLines lineAbove(*list, context.first);
+    if (context.before) {
+      ScanFile(kContextPlaceholder, path, -*context.before, context.first - 1,
+               ListLineFormat::kBeforeMarker);
+    }
+    const int moved = lineAbove.Count();
+    PendingLines lineBelow(*list, context.last + moved + 1);
+    if (context.after) {
+      ScanFile(kContextPlaceholder, path, -*context.after, context.last + moved,
+               ListLineFormat::kAfterMarker);
+    }
+    lineBelow.Keep();
+    lineAbove.Keep();
+    selected += moved;
+  } catch (const std::bad_alloc&) {
+    ReportOutOfMemory("widen the context in", lineFormat.PathViewOf(list->ItemText(fileLine)),
+                      "the list is as it was");
+    return;
   }
-  if (context.after) {
-    ScanFile(kContextPlaceholder, path, -*context.after, context.last + moved,
-             ListLineFormat::kAfterMarker);
-  }
-  list->SetCurSel(selected + moved);
+  list->SetCurSel(selected);
 }
 
 void CListDialog::OnNarrow() {
