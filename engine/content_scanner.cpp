@@ -363,22 +363,18 @@ class ScanBuffer {
     }
   }
 
-  // capacity bytes, or null when they cannot be had.
+  // capacity bytes; std::bad_alloc when they cannot be had.
   unsigned char* Get(std::size_t capacity) {
-    try {
-      if (capacity <= kScanBlockBytes && !shared_.inUse) {
-        if (!shared_.bytes) {
-          shared_.bytes = std::make_unique_for_overwrite<unsigned char[]>(kScanBlockBytes);
-        }
-        shared_.inUse = true;
-        usingShared_ = true;
-        return shared_.bytes.get();
+    if (capacity <= kScanBlockBytes && !shared_.inUse) {
+      if (!shared_.bytes) {
+        shared_.bytes = std::make_unique_for_overwrite<unsigned char[]>(kScanBlockBytes);
       }
-      own_ = std::make_unique_for_overwrite<unsigned char[]>(capacity);
-      return own_.get();
-    } catch (const std::bad_alloc&) {
-      return nullptr;
+      shared_.inUse = true;
+      usingShared_ = true;
+      return shared_.bytes.get();
     }
+    own_ = std::make_unique_for_overwrite<unsigned char[]>(capacity);
+    return own_.get();
   }
 
  private:
@@ -563,7 +559,14 @@ int ScanFile(std::string_view searchText, const std::string& path, std::int64_t 
   const Needle needle(contextMode ? std::string_view(" ") : searchText, ignoreCase);
   const std::size_t textLength = needle.Length();
 
-  const platform::RegularFile file = scanStart.Open(path);
+  // An allocation failure while opening is the open's failure: the file is
+  // then not read. After the open, one leaves the call (see the header).
+  platform::RegularFile file;
+  try {
+    file = scanStart.Open(path);
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
   if (!file.IsOpen()) {
     return 0;
   }
@@ -584,9 +587,6 @@ int ScanFile(std::string_view searchText, const std::string& path, std::int64_t 
   const auto shrank = [&view, viewed] { return viewed != nullptr && view->Shrank(); };
   ScanBuffer buffer;
   unsigned char* const readBuffer = viewed != nullptr ? nullptr : buffer.Get(capacity);
-  if (viewed == nullptr && readBuffer == nullptr) {
-    return 0;
-  }
   std::size_t blockSize =
       testMode ? std::min(capacity, std::max(kFirstTestBlockBytes, 2 * textLength)) : capacity;
   const LineEnds lineEnds;

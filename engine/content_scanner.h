@@ -51,7 +51,13 @@ void SetScanViewBytes(std::size_t bytes);
 //       0. searchText plays no part.
 // Any other mode does nothing and returns 0. ignoreCase folds the ASCII
 // letters only. Files that are missing, unreadable or not regular files
-// (pipes, devices) give 0 and nothing is inserted.
+// (pipes, devices) give 0 and nothing is inserted, and so does a file that
+// cannot be opened for want of memory.
+//
+// Once the file is open, running out of memory (for the read buffer, an
+// entry's text, or in insertLine itself) leaves the call by std::bad_alloc,
+// with the file closed and the entries inserted before it in place: the
+// caller knows then that the entries are incomplete, and can say so.
 //
 // Lines end at CR or LF; CR LF and CR CR each end one line, LF LF and LF CR
 // two. A match line shows the bytes of its line that are in the current
