@@ -263,10 +263,11 @@ void RoomForOneMore(std::vector<T>& items) {
 void OrderedList::Split(std::size_t block, std::size_t offset) {
   Block& target = *blocks_[block];
   // An item added at the block's end (as items added in order are) starts
-  // the new block, which leaves this one full; otherwise each half takes
-  // half. Each part shares at least what the whole block shared, usually
-  // more: prints taken after a longer shared start tell more keys apart.
-  const bool appended = offset + 1 == target.Size();
+  // the new block, which leaves this one full; otherwise, and for a block
+  // that grew further while memory was short, each half takes half. Each
+  // part shares at least what the whole block shared, usually more: prints
+  // taken after a longer shared start tell more keys apart.
+  const bool appended = offset + 1 == target.Size() && target.Size() == kMaxBlock + 1;
   const std::size_t middle = appended ? offset : target.Size() / 2;
   // Everything the split needs is allocated before either part changes.
   auto upper = std::make_unique<Block>();
