@@ -363,22 +363,18 @@ class ScanBuffer {
     }
   }
 
-  // capacity bytes, or null when they cannot be had.
+  // capacity bytes; std::bad_alloc when they cannot be had.
   unsigned char* Get(std::size_t capacity) {
-    try {
-      if (capacity <= kScanBlockBytes && !shared_.inUse) {
-        if (!shared_.bytes) {
-          shared_.bytes = std::make_unique_for_overwrite<unsigned char[]>(kScanBlockBytes);
-        }
-        shared_.inUse = true;
-        usingShared_ = true;
-        return shared_.bytes.get();
+    if (capacity <= kScanBlockBytes && !shared_.inUse) {
+      if (!shared_.bytes) {
+        shared_.bytes = std::make_unique_for_overwrite<unsigned char[]>(kScanBlockBytes);
       }
-      own_ = std::make_unique_for_overwrite<unsigned char[]>(capacity);
-      return own_.get();
-    } catch (const std::bad_alloc&) {
-      return nullptr;
+      shared_.inUse = true;
+      usingShared_ = true;
+      return shared_.bytes.get();
     }
+    own_ = std::make_unique_for_overwrite<unsigned char[]>(capacity);
+    return own_.get();
   }
 
  private:
@@ -542,8 +538,9 @@ std::string GetLineText(const char* buffer, std::size_t position, std::size_t da
   return std::string(buffer + line.start, line.end - line.start);
 }
 
-int ScanFile(std::string_view searchText, const std::string& path, int mode, bool ignoreCase,
-             std::string_view contentIndent, std::string_view marker, const LineSink& insertLine) {
+int ScanFile(std::string_view searchText, const std::string& path, std::int64_t mode,
+             bool ignoreCase, std::string_view contentIndent, std::string_view marker,
+             const LineSink& insertLine) {
   const bool testMode = mode == 0;
   const bool listMode = mode == 1;
   const bool contextMode = mode < 0;
@@ -553,12 +550,23 @@ int ScanFile(std::string_view searchText, const std::string& path, int mode, boo
   if (!contextMode && searchText.empty()) {
     return 1;
   }
-  // Context mode scans every byte, as a one-byte text would.
-  const std::int64_t contextLine = contextMode ? -static_cast<std::int64_t>(mode) : 0;
+  // Context mode scans every byte, as a one-byte text would. The lowest mode
+  // names a line that no file has, and has no positive counterpart.
+  if (mode == std::numeric_limits<std::int64_t>::min()) {
+    return 0;
+  }
+  const std::int64_t contextLine = contextMode ? -mode : 0;
   const Needle needle(contextMode ? std::string_view(" ") : searchText, ignoreCase);
   const std::size_t textLength = needle.Length();
 
-  const platform::RegularFile file = scanStart.Open(path);
+  // An allocation failure while opening is the open's failure: the file is
+  // then not read. After the open, one leaves the call (see the header).
+  platform::RegularFile file;
+  try {
+    file = scanStart.Open(path);
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
   if (!file.IsOpen()) {
     return 0;
   }
@@ -579,9 +587,6 @@ int ScanFile(std::string_view searchText, const std::string& path, int mode, boo
   const auto shrank = [&view, viewed] { return viewed != nullptr && view->Shrank(); };
   ScanBuffer buffer;
   unsigned char* const readBuffer = viewed != nullptr ? nullptr : buffer.Get(capacity);
-  if (viewed == nullptr && readBuffer == nullptr) {
-    return 0;
-  }
   std::size_t blockSize =
       testMode ? std::min(capacity, std::max(kFirstTestBlockBytes, 2 * textLength)) : capacity;
   const LineEnds lineEnds;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -50,14 +51,23 @@ void SetScanViewBytes(std::size_t bytes);
 //       0. searchText plays no part.
 // Any other mode does nothing and returns 0. ignoreCase folds the ASCII
 // letters only. Files that are missing, unreadable or not regular files
-// (pipes, devices) give 0 and nothing is inserted.
+// (pipes, devices) give 0 and nothing is inserted, and so does a file that
+// cannot be opened for want of memory.
+//
+// Once the file is open, running out of memory (for the read buffer, an
+// entry's text, or in insertLine itself) leaves the call by std::bad_alloc,
+// with the file closed and the entries inserted before it in place: the
+// caller knows then that the entries are incomplete, and can say so.
 //
 // Lines end at CR or LF; CR LF and CR CR each end one line, LF LF and LF CR
 // two. A match line shows the bytes of its line that are in the current
 // block: in files over one block, a line that began before the block is shown
 // from the block's first byte and one running past it up to the block's end.
-int ScanFile(std::string_view searchText, const std::string& path, int mode, bool ignoreCase,
-             std::string_view contentIndent, std::string_view marker, const LineSink& insertLine);
+// Line numbers are 64-bit throughout: a file of a few gigabytes has more lines
+// than an int counts.
+int ScanFile(std::string_view searchText, const std::string& path, std::int64_t mode,
+             bool ignoreCase, std::string_view contentIndent, std::string_view marker,
+             const LineSink& insertLine);
 
 // The start directory of the search whose files ScanFile reads; the walker sets
 // it when it walks. A path below it (the directory, "/", and the rest, as the

@@ -7,8 +7,8 @@
 namespace engine {
 
 // The filename patterns of one search, in the order they were typed, closed by
-// an empty end marker. A pattern may itself be empty; whoever walks the list
-// cannot tell it from the end marker, except in the first slot.
+// an empty end marker, always the last slot. A pattern may itself be empty
+// (spaces typed next to each other); the search passes over it.
 struct PatternList {
   static constexpr int kMaxPatterns = 50;
 

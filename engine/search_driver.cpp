@@ -19,7 +19,11 @@ std::optional<std::string> Search::NextPath(const PatternList& patterns) {
   if (!entry.empty())
     return entry;
   const std::vector<std::string>& slots = patterns.slots;
-  ++currentPattern;
+  // An empty entry between two patterns (two spaces typed) is passed over;
+  // only the end marker, the last slot, ends the search.
+  do {
+    ++currentPattern;
+  } while (currentPattern + 1 < slots.size() && slots[currentPattern].empty());
   if (currentPattern >= slots.size() || slots[currentPattern].empty())
     return std::nullopt;
   // The old walker goes before the new one walks, so two never hold their

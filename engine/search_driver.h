@@ -24,10 +24,10 @@ struct Search {
   void Start(std::string directory, const PatternList& patterns, bool subdirectories);
 
   // The next path of the current pattern. When that pattern is used up, moves
-  // on to the next slot and builds its walker (whose whole walk runs now), and
-  // gives its first path, or "" when it found nothing. Nothing when the slot
-  // is empty: the end marker or an empty entry of the pattern text, either of
-  // which ends the search. Needs a started search (currentWalker set).
+  // on to the next pattern, passing over empty entries of the pattern text,
+  // builds its walker (whose whole walk runs now), and gives its first path,
+  // or "" when it found nothing. Nothing once the end marker is reached.
+  // Needs a started search (currentWalker set).
   std::optional<std::string> NextPath(const PatternList& patterns);
 
   // Lets go of the walker. True when there was one, that is, when the search

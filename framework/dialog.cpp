@@ -151,9 +151,9 @@ void CDialog::OnNotify(int controlId, int code) {
     return;
   for (const Command& command : commands_) {
     if (command.controlId == controlId && command.code == code) {
-      // Copied: the handler may change the command table's owner.
-      auto handler = command.handler;
-      handler();
+      // Held: the handler may change the command table's owner.
+      const auto handler = command.handler;
+      (*handler)();
       return;
     }
   }

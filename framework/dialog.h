@@ -77,14 +77,18 @@ class CDialog : public WindowEvents {
   template <typename Dialog>
   void MapCommand(int controlId, int code, void (Dialog::*handler)()) {
     commands_.push_back(
-        {controlId, code, [this, handler] { (static_cast<Dialog*>(this)->*handler)(); }});
+        {controlId, code, std::make_shared<const std::function<void()>>([this, handler] {
+           (static_cast<Dialog*>(this)->*handler)();
+         })});
   }
 
  private:
   struct Command {
     int controlId;
     int code;
-    std::function<void()> handler;
+    // Shared, so that dispatching holds on to it without taking memory: a
+    // click still reaches its handler when memory has run short.
+    std::shared_ptr<const std::function<void()>> handler;
   };
   const DialogTemplate& template_;
   std::unique_ptr<Window> window_;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <stdexcept>
+#include <tuple>
 #include <utility>
 
 #include "platform/text/ascii_case.h"
@@ -134,19 +136,30 @@ std::string_view OrderedList::Text(int index) const {
   return blocks_[block]->Text(offset);
 }
 
-std::size_t OrderedList::Store(Block& block, std::string_view text) {
-  if (block.bytes.capacity() - block.bytes.size() < text.size()) {
-    if (block.gapBytes > block.bytes.size() / 2) {
-      Repack(block, block.bytes.data(), text.size());
-    } else {
-      // Grow by a quarter: a block's bytes are most of the list's memory.
-      const std::size_t size = block.bytes.size();
-      block.bytes.reserve(std::max(size + text.size(), size + size / 4 + 256));
-    }
+void OrderedList::MakeRoom(Block& block, std::size_t bytes) {
+  if (block.bytes.capacity() - block.bytes.size() >= bytes)
+    return;
+  if (block.gapBytes > block.bytes.size() / 2) {
+    Repack(block, block.bytes.data(), bytes);
+  } else {
+    // Grow by a quarter: a block's bytes are most of the list's memory.
+    const std::size_t size = block.bytes.size();
+    block.bytes.reserve(std::max(size + bytes, size + size / 4 + 256));
   }
+}
+
+std::size_t OrderedList::Store(Block& block, std::string_view text) {
   const std::size_t offset = block.bytes.size();
   block.bytes.insert(block.bytes.end(), text.begin(), text.end());
   return offset;
+}
+
+void OrderedList::TryRepack(Block& block) noexcept {
+  try {
+    Repack(block, block.bytes.data(), 0);
+  } catch (const std::bad_alloc&) {
+    // The gaps stay until memory allows; the items are all there.
+  }
 }
 
 void OrderedList::Repack(Block& block, const char* source, std::size_t spare) {
@@ -166,29 +179,51 @@ void OrderedList::Repack(Block& block, const char* source, std::size_t spare) {
 }
 
 void OrderedList::Insert(int index, std::string_view text) {
+  InsertNotifying(index, text, nullptr, nullptr);
+}
+
+void OrderedList::InsertNotifying(int index, std::string_view text, void (*beforeChange)(void*),
+                                  void* context) {
   if (index < 0 || index > count_)
     index = count_;
+  // Everything the insert needs is allocated first; from the notice on,
+  // nothing can fail.
+  std::unique_ptr<Block> firstBlock;
+  std::size_t block = 0;
+  std::size_t offset = 0;
   if (blocks_.empty()) {
-    blocks_.push_back(std::make_unique<Block>());
+    firstBlock = std::make_unique<Block>();
+    blocks_.reserve(1);
+    summaries_.reserve(1);
+    sizeTree_.reserve(1);
+  } else {
+    std::tie(block, offset) = Locate(index);
+  }
+  Block& target = firstBlock ? *firstBlock : *blocks_[block];
+  // Making room may move the block's bytes: a text taken from them is copied first.
+  std::string own;
+  const char* bytes = target.bytes.data();
+  if (!text.empty() && std::greater_equal<>()(text.data(), bytes) &&
+      std::less<>()(text.data(), bytes + target.bytes.size())) {
+    own.assign(text);
+    text = own;
+  }
+  if (target.entries.capacity() == target.entries.size())
+    target.entries.reserve(std::max(kMaxBlock + 1, target.entries.size() + 1));
+  MakeRoom(target, text.size());
+  if (beforeChange)
+    beforeChange(context);
+
+  if (firstBlock) {
+    blocks_.push_back(std::move(firstBlock));
     summaries_.emplace_back();
     RebuildSizesFrom(0);
   }
-  auto [block, offset] = Locate(index);
   InsertAt(block, offset, text);
 }
 
 void OrderedList::InsertAt(std::size_t block, std::size_t offset, std::string_view text) {
   Block& target = *blocks_[block];
-  // Storing may move the block's bytes: a text taken from them is copied first.
-  const char* bytes = target.bytes.data();
-  if (!text.empty() && std::greater_equal<>()(text.data(), bytes) &&
-      std::less<>()(text.data(), bytes + target.bytes.size())) {
-    const std::string own(text);
-    InsertAt(block, offset, own);
-    return;
-  }
-  if (target.entries.capacity() == 0)
-    target.entries.reserve(kMaxBlock + 1);
   Slot slot;
   slot.offset = Store(target, text);
   slot.length = text.size();
@@ -203,16 +238,38 @@ void OrderedList::InsertAt(std::size_t block, std::size_t offset, std::string_vi
     ++summary.lastKeyed;
   if (key && at > summary.lastKeyed)
     SetSummaryKey(summary, at, *key);
-  if (target.Size() <= kMaxBlock) {
-    AddToSize(block, 1);
+  AddToSize(block, 1);
+  if (target.Size() <= kMaxBlock)
     return;
+  try {
+    Split(block, offset);
+  } catch (const std::bad_alloc&) {
+    // The block stays one item over until memory allows; the next insert
+    // into it tries again. The item itself is in.
   }
-  // Split a full block. An item added at its end (as items added in order
-  // are) starts the new block, which leaves this one full; otherwise each
-  // half takes half. Each part shares at least what the whole block shared,
-  // usually more: prints taken after a longer shared start tell more keys apart.
-  const bool appended = offset + 1 == target.Size();
+}
+
+namespace {
+
+// Room for one more element without the vector growing one element at a time.
+template <typename T>
+void RoomForOneMore(std::vector<T>& items) {
+  if (items.size() == items.capacity())
+    items.reserve(items.size() + items.size() / 2 + 8);
+}
+
+}  // namespace
+
+void OrderedList::Split(std::size_t block, std::size_t offset) {
+  Block& target = *blocks_[block];
+  // An item added at the block's end (as items added in order are) starts
+  // the new block, which leaves this one full; otherwise, and for a block
+  // that grew further while memory was short, each half takes half. Each
+  // part shares at least what the whole block shared, usually more: prints
+  // taken after a longer shared start tell more keys apart.
+  const bool appended = offset + 1 == target.Size() && target.Size() == kMaxBlock + 1;
   const std::size_t middle = appended ? offset : target.Size() / 2;
+  // Everything the split needs is allocated before either part changes.
   auto upper = std::make_unique<Block>();
   upper->entries.reserve(kMaxBlock + 1);
   upper->entries.assign(target.entries.begin() + static_cast<std::ptrdiff_t>(middle),
@@ -220,8 +277,15 @@ void OrderedList::InsertAt(std::size_t block, std::size_t offset, std::string_vi
   // Items added in order go on to fill the new block as they filled this one:
   // room for as many bytes at once spares growing it step by step.
   Repack(*upper, target.bytes.data(), appended ? target.bytes.size() - target.gapBytes : 0);
+  RoomForOneMore(blocks_);
+  RoomForOneMore(summaries_);
+  RoomForOneMore(sizeTree_);
+
+  std::size_t movedBytes = 0;
+  for (const Slot& slot : upper->entries)
+    movedBytes += static_cast<std::size_t>(slot.length);
   target.entries.resize(middle);
-  Repack(target, target.bytes.data(), 0);
+  target.gapBytes += movedBytes;
   const std::size_t knownShared = target.hasShared ? target.sharedLength : 0;
   std::memcpy(upper->shared, target.shared, knownShared);
   ResetShared(target, knownShared);
@@ -233,6 +297,7 @@ void OrderedList::InsertAt(std::size_t block, std::size_t offset, std::string_vi
   RebuildSizesFrom(block);
   if (offset >= middle)
     recentBlock_ = block + 1;
+  TryRepack(*blocks_[block]);
 }
 
 void OrderedList::AddPrint(Block& block, std::size_t offset, std::optional<std::string_view> key) {
@@ -302,33 +367,73 @@ void OrderedList::RefreshPrints(Block& block) {
 }
 
 void OrderedList::Erase(int index) {
-  if (index < 0 || index >= count_)
+  Erase(index, 1);
+}
+
+void OrderedList::Erase(int index, int count) {
+  if (index < 0 || index >= count_ || count <= 0)
     return;
-  auto [block, offset] = Locate(index);
-  Block& target = *blocks_[block];
-  const Slot erased = target.entries[offset];
-  target.entries.erase(target.entries.begin() + static_cast<std::ptrdiff_t>(offset));
-  target.gapBytes += static_cast<std::size_t>(erased.length);
-  if (erased.keyed)
-    --target.keyedCount;
-  --count_;
-  if (target.entries.empty()) {
-    blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(block));
-    summaries_.erase(summaries_.begin() + static_cast<std::ptrdiff_t>(block));
-    RebuildSizesFrom(block);
+  count = std::min(count, count_ - index);
+  auto [first, offset] = Locate(index);
+  // The blocks that empty are side by side: the tail of the first block,
+  // whole blocks, and the head of the last one go.
+  std::size_t block = first;
+  std::size_t emptiedFrom = blocks_.size();
+  std::size_t emptiedTo = blocks_.size();
+  int left = count;
+  while (left > 0) {
+    const int taken = EraseInBlock(block, offset, left);
+    left -= taken;
+    if (blocks_[block]->entries.empty()) {
+      if (emptiedFrom == blocks_.size())
+        emptiedFrom = block;
+      emptiedTo = block + 1;
+    } else {
+      AddToSize(block, -taken);
+    }
+    ++block;
+    offset = 0;
+  }
+  count_ -= count;
+  if (emptiedFrom != blocks_.size()) {
+    blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(emptiedFrom),
+                  blocks_.begin() + static_cast<std::ptrdiff_t>(emptiedTo));
+    summaries_.erase(summaries_.begin() + static_cast<std::ptrdiff_t>(emptiedFrom),
+                     summaries_.begin() + static_cast<std::ptrdiff_t>(emptiedTo));
+    RebuildSizesFrom(std::min(first, emptiedFrom));
     recentBlock_ = 0;
-    return;
   }
+}
+
+int OrderedList::EraseInBlock(std::size_t block, std::size_t offset, int most) {
+  Block& target = *blocks_[block];
+  const std::size_t end =
+      std::min(target.Size(), offset + static_cast<std::size_t>(std::max(most, 0)));
+  const auto begin = target.entries.begin();
+  bool keyedGone = false;
+  for (std::size_t i = offset; i < end; ++i) {
+    const Slot& erased = target.entries[i];
+    target.gapBytes += static_cast<std::size_t>(erased.length);
+    if (erased.keyed) {
+      --target.keyedCount;
+      keyedGone = true;
+    }
+  }
+  target.entries.erase(begin + static_cast<std::ptrdiff_t>(offset),
+                       begin + static_cast<std::ptrdiff_t>(end));
+  const int taken = static_cast<int>(end - offset);
+  if (target.entries.empty())
+    return taken;
   if (target.gapBytes > target.bytes.size() / 2)
-    Repack(target, target.bytes.data(), 0);
-  AddToSize(block, -1);
+    TryRepack(target);
   BlockSummary& summary = summaries_[block];
-  int at = static_cast<int>(offset);
-  if (at == summary.lastKeyed) {
-    Summarize(block, at - 1);
-  } else if (at < summary.lastKeyed) {
-    --summary.lastKeyed;
+  const int from = static_cast<int>(offset);
+  if (keyedGone && summary.lastKeyed >= from) {
+    Summarize(block, static_cast<int>(target.Size()) - 1);
+  } else if (summary.lastKeyed >= from) {
+    summary.lastKeyed -= taken;
   }
+  return taken;
 }
 
 void OrderedList::SetSummaryKey(BlockSummary& summary, int offset, std::string_view key) {

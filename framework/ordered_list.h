@@ -37,8 +37,22 @@ class OrderedList {
   std::string_view Text(int index) const;
   // Inserts before the item at index; an index of Count() or -1 appends.
   // The list keeps a copy of the text, which may be one of its own items.
+  // All the memory an insert needs is taken before the list changes: when
+  // it cannot be had, std::bad_alloc leaves the list as it was.
   void Insert(int index, std::string_view text);
+  // The same, calling beforeChange() once the insert can no longer fail,
+  // just before the list changes: an owner tells its viewers there.
+  template <typename BeforeChange>
+  void Insert(int index, std::string_view text, BeforeChange beforeChange) {
+    InsertNotifying(
+        index, text, [](void* call) { (*static_cast<BeforeChange*>(call))(); }, &beforeChange);
+  }
+  // Erasing never fails: it frees memory, and compacts what is left only
+  // where memory allows.
   void Erase(int index);
+  // Erases the items [index, index + count) that exist, in one step however
+  // many blocks they fill.
+  void Erase(int index, int count);
   // Inserts before the first keyed item whose key sorts after the new item's
   // key (ASCII case ignored, then byte order), or at the end. Keyed items are
   // expected in that order, as sorted adds leave them. Returns the index.
@@ -106,12 +120,27 @@ class OrderedList {
   void AddToSize(std::size_t block, int delta);
   // Recomputes the Fenwick nodes from `block` on; those before it stay right.
   void RebuildSizesFrom(std::size_t block);
+  void InsertNotifying(int index, std::string_view text, void (*beforeChange)(void*),
+                       void* context);
+  // Puts an item in a block that has room for it; allocates nothing, except
+  // for a split, which is left undone when memory is short.
   void InsertAt(std::size_t block, std::size_t offset, std::string_view text);
-  // Copies text into a block's bytes; returns its offset there.
+  // Splits a block one item over its size, the item at offset just inserted.
+  // Takes all its memory before it changes anything: std::bad_alloc leaves
+  // the block whole.
+  void Split(std::size_t block, std::size_t offset);
+  // Erases up to `most` items of a block from offset on; returns how many.
+  int EraseInBlock(std::size_t block, std::size_t offset, int most);
+  // Makes sure a block's bytes take `bytes` more without moving.
+  void MakeRoom(Block& block, std::size_t bytes);
+  // Copies text into a block's bytes, which have room for it; returns its offset there.
   std::size_t Store(Block& block, std::string_view text);
   // Rewrites a block's bytes without gaps from `source` (its own bytes, or
-  // those of the block it was split from), with room for `spare` more.
+  // those of the block it was split from), with room for `spare` more. The
+  // block is unchanged when the memory cannot be had.
   void Repack(Block& block, const char* source, std::size_t spare);
+  // Repack of a block's own bytes where memory allows; the gaps stay otherwise.
+  void TryRepack(Block& block) noexcept;
   // Records the print of the item just inserted at offset.
   void AddPrint(Block& block, std::size_t offset, std::optional<std::string_view> key);
   // Recomputes every print of a block after its shared start changed.

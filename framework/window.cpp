@@ -163,9 +163,12 @@ int ListBox::InsertString(int index, std::string_view text) {
   if (index > count)
     return LB_ERR;
   Backend* backend = Owner().IsDestroyed() ? nullptr : CurrentBackend();
-  if (backend)
-    backend->ListRowsAboutToInsert(*this, index, 1);
-  items_.Insert(index, text);
+  // The backend hears of the row only once it can no longer fail to come:
+  // running out of memory leaves list and backend as they were.
+  items_.Insert(index, text, [this, backend, index] {
+    if (backend)
+      backend->ListRowsAboutToInsert(*this, index, 1);
+  });
   if (selection_ >= index)
     ++selection_;
   if (backend)
@@ -174,19 +177,24 @@ int ListBox::InsertString(int index, std::string_view text) {
 }
 
 int ListBox::DeleteString(int index) {
-  if (index < 0 || index >= GetCount())
+  return DeleteStrings(index, 1);
+}
+
+int ListBox::DeleteStrings(int index, int count) {
+  if (index < 0 || index >= GetCount() || count < 1)
     return LB_ERR;
+  count = std::min(count, GetCount() - index);
   Backend* backend = Owner().IsDestroyed() ? nullptr : CurrentBackend();
   if (backend)
-    backend->ListRowsAboutToRemove(*this, index, 1);
-  items_.Erase(index);
-  if (selection_ == index) {
+    backend->ListRowsAboutToRemove(*this, index, count);
+  items_.Erase(index, count);
+  if (selection_ >= index + count) {
+    selection_ -= count;
+  } else if (selection_ >= index) {
     selection_ = LB_ERR;
-  } else if (selection_ > index) {
-    --selection_;
   }
   if (backend)
-    backend->ListRowsRemoved(*this, index, 1);
+    backend->ListRowsRemoved(*this, index, count);
   return GetCount();
 }
 

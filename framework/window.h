@@ -128,10 +128,16 @@ class ListBox : public Control {
   // Sorted add when the list is sorted, else an append; returns the index.
   // The list keeps a copy of the text.
   int AddString(std::string_view text);
-  // Inserts before index (-1 appends); returns the index or LB_ERR.
+  // Inserts before index (-1 appends); returns the index or LB_ERR. When the
+  // memory for the line cannot be had, std::bad_alloc leaves the list, its
+  // selection and its backend as they were.
   int InsertString(int index, std::string_view text);
   // Returns the count left, or LB_ERR for an index outside the list.
+  // Deleting never fails.
   int DeleteString(int index);
+  // Deletes the lines [index, index + count) that exist, in one step however
+  // many there are; the same results as DeleteString.
+  int DeleteStrings(int index, int count);
   void ResetContent();
   int GetCurSel() const { return selection_; }
   // -1 clears the selection; an index outside the list gives LB_ERR.

@@ -59,7 +59,7 @@ bool EditorNeedsTerminal(std::string_view editorPath) {
 }
 
 std::vector<std::string> EditorArguments(std::string_view editorPath, const std::string& path,
-                                         int lineNumber) {
+                                         std::int64_t lineNumber) {
   const EditorForm* editor = lineNumber > 0 ? KnownEditor(editorPath) : nullptr;
   if (!editor)
     return {path};

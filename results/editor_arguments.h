@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,7 +22,7 @@
 // "/" or "\"), without a trailing ".exe", compared ignoring ASCII case: so
 // "VIM.EXE" is vim, and on systems where names have case "VIM" is too.
 std::vector<std::string> EditorArguments(std::string_view editorPath, const std::string& path,
-                                         int lineNumber);
+                                         std::int64_t lineNumber);
 
 // Whether the editor draws on a terminal (vi, vim, nvim, view, nano, emacs,
 // kak): started detached it would have none and end at once. Known by its

@@ -24,7 +24,7 @@ void CListDialog::OnEditFile() {
   std::string path =
       platform::SafePathArgument(PathOfFileLine(list->GetText(FindFileLine(*list, selected))));
   std::string selectedText = list->GetText(selected);
-  int lineNumber = IsContentLine(selectedText) ? LineNumberOf(selectedText) : 0;
+  std::int64_t lineNumber = IsContentLine(selectedText) ? LineNumberOf(selectedText) : 0;
   std::vector<std::string> args = EditorArguments(editorPath, path, lineNumber);
   args.resize(6);
 

@@ -1,5 +1,6 @@
 #include "results/list_dialog.h"
 
+#include <cstdio>
 #include <utility>
 
 #include "engine/content_scanner.h"
@@ -63,8 +64,8 @@ bool CListDialog::ParsePatterns(std::string text) {
   return false;
 }
 
-int CListDialog::ScanFile(std::string_view searchText, const std::string& path, int mode, int index,
-                          std::string_view marker) {
+int CListDialog::ScanFile(std::string_view searchText, const std::string& path, std::int64_t mode,
+                          int index, std::string_view marker) {
   framework::ListBox* list = ResultsList();
   int insertAt = index;
   return engine::ScanFile(searchText, path, mode, ignoreCase != 0, ListLineFormat::kContentIndent,
@@ -103,6 +104,34 @@ int CListDialog::FindGroupStart(const framework::ListBox& list, int index) const
 
 int CListDialog::FindGroupEnd(const framework::ListBox& list, int index) const {
   return lineFormat.FindGroupEnd(ListBoxLines(list), index);
+}
+
+ListLineFormat::WiderContext CListDialog::WidenedContext(const framework::ListBox& list,
+                                                         int index) const {
+  return lineFormat.WidenedContext(ListBoxLines(list), index);
+}
+
+void CListDialog::ReportOutOfMemory(std::string_view action, std::string_view path,
+                                    std::string_view outcome) {
+  // Written piece by piece, so that no memory is needed. A byte of the path
+  // that is not printable ASCII is shown as \xHH: nothing of a file name acts
+  // on the terminal.
+  const auto put = [](std::string_view text) { std::fwrite(text.data(), 1, text.size(), stderr); };
+  put("morvel: not enough memory to ");
+  put(action);
+  if (!path.empty())
+    put(" ");
+  for (const char byte : path) {
+    const auto code = static_cast<unsigned char>(byte);
+    if (code >= 0x20 && code < 0x7F && code != '\\')
+      std::fputc(code, stderr);
+    else
+      std::fprintf(stderr, "\\x%02X", static_cast<unsigned>(code));
+  }
+  put(": ");
+  put(outcome);
+  put("\n");
+  std::fflush(stderr);
 }
 
 framework::ListBox* CListDialog::ResultsList() const {

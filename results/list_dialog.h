@@ -36,11 +36,14 @@ class CListDialog : public framework::CDialog {
   bool IsMatchLine(std::string_view text) const { return lineFormat.IsMatchLine(text); }
   bool IsBeforeLine(std::string_view text) const { return lineFormat.IsBeforeLine(text); }
   bool IsAfterLine(std::string_view text) const { return lineFormat.IsAfterLine(text); }
-  static int LineNumberOf(std::string_view text) { return ListLineFormat::LineNumberOf(text); }
+  static std::int64_t LineNumberOf(std::string_view text) {
+    return ListLineFormat::LineNumberOf(text);
+  }
   int FindFileLine(const framework::ListBox& list, int index) const;
   int FindMatchLine(const framework::ListBox& list, int index) const;
   int FindGroupStart(const framework::ListBox& list, int index) const;
   int FindGroupEnd(const framework::ListBox& list, int index) const;
+  ListLineFormat::WiderContext WidenedContext(const framework::ListBox& list, int index) const;
   std::string PathOfFileLine(std::string_view text) const {
     return lineFormat.PathOfFileLine(text);
   }
@@ -73,7 +76,8 @@ class CListDialog : public framework::CDialog {
   // The content scanner on this dialog's list: entries go in below `index`,
   // one after the other. Returns its result (mode 0: 1 when the file holds
   // searchText). The texts are read while lines go in, so none may lie in the list.
-  int ScanFile(std::string_view searchText, const std::string& path, int mode, int index,
+  // Running out of memory ends it by std::bad_alloc, the lines so far in place.
+  int ScanFile(std::string_view searchText, const std::string& path, std::int64_t mode, int index,
                std::string_view marker);
 
   // The search driver (results/search_driver.cpp).
@@ -84,6 +88,14 @@ class CListDialog : public framework::CDialog {
   // Lets go of the running search if it is this dialog's, so the search
   // state never points at a closed dialog.
   void AbandonSearch();
+  // Ends the search when memory ran out for it; the list keeps what it holds.
+  void EndSearchOutOfMemory();
+
+  // Says in one line on standard error that memory ran out: "not enough
+  // memory to <action> <path>: <outcome>". The path is shown escaped. Needs
+  // no memory of its own.
+  static void ReportOutOfMemory(std::string_view action, std::string_view path,
+                                std::string_view outcome);
 
   // Behaviour.
   void UpdateControls();

@@ -1,6 +1,6 @@
 #include "results/list_lines.h"
 
-#include <climits>
+#include <limits>
 
 namespace {
 
@@ -57,7 +57,9 @@ bool ListLineFormat::IsAfterLine(std::string_view text) const {
   return HasMarker(text, kAfterMarker);
 }
 
-int ListLineFormat::LineNumberOf(std::string_view text) {
+std::int64_t ListLineFormat::LineNumberOf(std::string_view text) {
+  constexpr std::int64_t kLowest = std::numeric_limits<std::int64_t>::min();
+  constexpr std::int64_t kHighest = std::numeric_limits<std::int64_t>::max();
   if (text.size() <= kNumberColumn)
     return 0;
   std::string_view rest = text.substr(kNumberColumn);
@@ -69,25 +71,30 @@ int ListLineFormat::LineNumberOf(std::string_view text) {
     negative = rest[i] == '-';
     ++i;
   }
-  // Accumulated as a negative number so that INT_MIN fits; saturates rather
-  // than overflowing on absurdly long digit runs.
-  long long value = 0;
+  // Accumulated as a negative number so that the lowest value fits; saturates
+  // rather than overflowing on absurdly long digit runs.
+  std::int64_t value = 0;
   for (; i < rest.size() && rest[i] >= '0' && rest[i] <= '9'; ++i) {
-    value = value * 10 - (rest[i] - '0');
-    if (value < INT_MIN)
-      return negative ? INT_MIN : INT_MAX;
+    const int digit = rest[i] - '0';
+    if (value < (kLowest + digit) / 10)
+      return negative ? kLowest : kHighest;
+    value = value * 10 - digit;
   }
   if (negative)
-    return static_cast<int>(value);
-  return value < -static_cast<long long>(INT_MAX) ? INT_MAX : static_cast<int>(-value);
+    return value;
+  return value < -kHighest ? kHighest : -value;
 }
 
 std::string ListLineFormat::PathOfFileLine(std::string_view text) const {
+  return std::string(PathViewOf(text));
+}
+
+std::string_view ListLineFormat::PathViewOf(std::string_view text) const {
   if (IsCollapsedFileLine(text))
-    return std::string(text.substr(kFilePrefix.size()));
+    return text.substr(kFilePrefix.size());
   if (IsExpandedFileLine(text))
-    return std::string(text.substr(kExpandedPrefix.size()));
-  return std::string(text);
+    return text.substr(kExpandedPrefix.size());
+  return text;
 }
 
 std::optional<std::string_view> ListLineFormat::SortKeyOf(std::string_view text) const {
@@ -144,4 +151,34 @@ int ListLineFormat::FindGroupEnd(const LineSource& lines, int index) const {
   while (IsAfterLine(lines.TextAt(i)) && i != last)
     ++i;
   return IsAfterLine(lines.TextAt(i)) ? i : i - 1;
+}
+
+ListLineFormat::WiderContext ListLineFormat::WidenedContext(const LineSource& lines,
+                                                            int index) const {
+  WiderContext context;
+  const int match = FindMatchLine(lines, index);
+  context.first = FindGroupStart(lines, match);
+  context.last = FindGroupEnd(lines, match);
+
+  // Before side. The entry above the group is the previous group's last line
+  // or the file line; the file line shows no file line of its own, so it
+  // stands for line 0 whatever digits its path holds.
+  const std::int64_t top = LineNumberOf(lines.TextAt(context.first));
+  const std::string_view aboveText = context.first > 0 ? lines.TextAt(context.first - 1) : "";
+  const std::int64_t above = IsContentLine(aboveText) ? LineNumberOf(aboveText) : 0;
+  if (top > 1 && above < top - 1)
+    context.before = top - 1;
+
+  // After side. The entry below is the next group's first line, which may
+  // show that line already, or the next file's line, or nothing.
+  const std::int64_t bottom = LineNumberOf(lines.TextAt(context.last));
+  if (bottom >= 0 && bottom < std::numeric_limits<std::int64_t>::max()) {
+    const std::int64_t down = bottom + 1;
+    const bool lastInList = context.last == lines.Count() - 1;
+    if (lastInList || !IsContentLine(lines.TextAt(context.last + 1)) ||
+        LineNumberOf(lines.TextAt(context.last + 1)) > down) {
+      context.after = down;
+    }
+  }
+  return context;
 }

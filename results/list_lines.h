@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -62,13 +63,16 @@ class ListLineFormat {
   bool IsBeforeLine(std::string_view text) const;
   bool IsAfterLine(std::string_view text) const;
 
-  // The number a content line shows, read as atoi reads the text from
+  // The number a content line shows, read as atoll reads the text from
   // kNumberColumn on (saturating instead of overflowing); 0 when no digits
-  // stand there.
-  static int LineNumberOf(std::string_view text);
+  // stand there. 64-bit: files of a few gigabytes have more lines than an
+  // int counts.
+  static std::int64_t LineNumberOf(std::string_view text);
 
   // The path a file line of either kind, or a plain path line, names.
   std::string PathOfFileLine(std::string_view text) const;
+  // The same as a view into text, for when no memory may be taken.
+  std::string_view PathViewOf(std::string_view text) const;
 
   // Where a sorted add places a line: file lines by their path, plain path
   // lines by their whole text; content lines have no key and stay with their
@@ -84,6 +88,18 @@ class ListLineFormat {
   int FindGroupStart(const LineSource& lines, int index) const;
   // The lowest line of the run of after-context lines below a line.
   int FindGroupEnd(const LineSource& lines, int index) const;
+
+  // What Widen adds to a group: the file line just above what the group
+  // shows, unless that is line 0 or the entry above shows it already, and the
+  // file line just below, unless the entry below shows it already.
+  struct WiderContext {
+    int first = 0;  // the group's top line; a before-context line goes in at this index
+    int last = 0;   // the group's bottom line; an after-context line goes in below it
+    std::optional<std::int64_t> before;
+    std::optional<std::int64_t> after;
+  };
+  // The context Widen adds around the group of the content line at index.
+  WiderContext WidenedContext(const LineSource& lines, int index) const;
 
  private:
   bool HasMarker(std::string_view text, std::string_view marker) const;

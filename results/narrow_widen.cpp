@@ -2,9 +2,12 @@
 // the group that the selected content line belongs to. The context of a
 // group is exactly the context lines the list holds for it; nothing else is
 // remembered.
+#include <new>
+
 #include "framework/window.h"
 #include "res/resource.h"
 #include "results/list_dialog.h"
+#include "results/pending_lines.h"
 
 namespace {
 
@@ -18,37 +21,31 @@ void CListDialog::OnWiden() {
   if (!selection)
     return;
   auto [list, selected] = *selection;
-  int match = FindMatchLine(*list, selected);
-  int first = FindGroupStart(*list, match);
-  int up = LineNumberOf(list->ItemText(first)) - 1;
-  int fileLine = FindFileLine(*list, match);
-  std::string path = PathOfFileLine(list->ItemText(fileLine));
-
-  // Before side. The entry above the group is either the previous group's
-  // last line or the file line; the file line shows no file line of its own,
-  // so it stands for line 0 whatever digits its path holds.
-  std::string_view aboveText = list->ItemText(first - 1);
-  int above = IsContentLine(aboveText) ? LineNumberOf(aboveText) : 0;
-  if (above < up) {
-    int countBefore = list->GetCount();
-    ScanFile(kContextPlaceholder, path, -up, first - 1, ListLineFormat::kBeforeMarker);
+  const ListLineFormat::WiderContext context = WidenedContext(*list, selected);
+  const int fileLine = FindFileLine(*list, context.first);
+  try {
+    std::string path = PathOfFileLine(list->ItemText(fileLine));
     // A file that shrank or vanished since it was expanded yields no line;
-    // only a line really inserted moves the group down.
-    if (list->GetCount() > countBefore) {
-      ++match;
-      ++selected;
+    // only a line really inserted moves the group down. When memory runs out
+    // for the line below, the line above goes again: Widen adds both or none.
+    PendingLines lineAbove(*list, context.first);
+    if (context.before) {
+      ScanFile(kContextPlaceholder, path, -*context.before, context.first - 1,
+               ListLineFormat::kBeforeMarker);
     }
-  }
-
-  // After side.
-  int last = FindGroupEnd(*list, match);
-  int down = LineNumberOf(list->ItemText(last)) + 1;
-  bool lastInList = last == list->GetCount() - 1;
-  // The entry below is the next group's first line, which may show line down
-  // already, or the next file's line.
-  if (lastInList || !IsContentLine(list->ItemText(last + 1)) ||
-      LineNumberOf(list->ItemText(last + 1)) > down) {
-    ScanFile(kContextPlaceholder, path, -down, last, ListLineFormat::kAfterMarker);
+    const int moved = lineAbove.Count();
+    PendingLines lineBelow(*list, context.last + moved + 1);
+    if (context.after) {
+      ScanFile(kContextPlaceholder, path, -*context.after, context.last + moved,
+               ListLineFormat::kAfterMarker);
+    }
+    lineBelow.Keep();
+    lineAbove.Keep();
+    selected += moved;
+  } catch (const std::bad_alloc&) {
+    ReportOutOfMemory("widen the context in", lineFormat.PathViewOf(list->ItemText(fileLine)),
+                      "the list is as it was");
+    return;
   }
   list->SetCurSel(selected);
 }

@@ -2,6 +2,8 @@
 // search, the status line, the lines it lists and the STOP button.
 #include "results/search_driver.h"
 
+#include <new>
+
 #include "res/resource.h"
 #include "results/list_dialog.h"
 
@@ -20,29 +22,39 @@ void SearchTimerProc(framework::Window* /*window*/, unsigned /*message*/, std::u
   }
   dialog->DisarmTimer();
 
-  std::optional<std::string> entry = search.NextPath(dialog->patternList);
-  if (!entry) {
-    dialog->FinishSearch();
-    return;
-  }
-
-  // A note for the user keeps the status line until their next action.
-  framework::Control* status = dialog->GetDlgItem(res::IDC_STATUS);
-  if (status && !dialog->statusNote)
-    status->SetWindowText(*entry);
-  if (!entry->empty() && dialog->ScanFile(dialog->searchString, *entry, 0, 0, "") != 0) {
-    if (framework::ListBox* list = dialog->ResultsList()) {
-      list->AddString(dialog->lineFormat.FoundFileLine(*entry));
+  try {
+    std::optional<std::string> entry = search.NextPath(dialog->patternList);
+    if (!entry) {
+      dialog->FinishSearch();
+      return;
     }
+
+    // A note for the user keeps the status line until their next action.
+    framework::Control* status = dialog->GetDlgItem(res::IDC_STATUS);
+    if (status && !dialog->statusNote)
+      status->SetWindowText(*entry);
+    if (!entry->empty() && dialog->ScanFile(dialog->searchString, *entry, 0, 0, "") != 0) {
+      if (framework::ListBox* list = dialog->ResultsList()) {
+        list->AddString(dialog->lineFormat.FoundFileLine(*entry));
+      }
+    }
+    dialog->ArmTimer();
+  } catch (const std::bad_alloc&) {
+    // A file that cannot be listed, or a walk that cannot be held, ends the
+    // search: going on would leave files out without a word.
+    dialog->EndSearchOutOfMemory();
   }
-  dialog->ArmTimer();
 }
 
 void CListDialog::StartSearch() {
   UpdateData(true);
-  searchState.search.Start(startDirectory, patternList, searchSubdirectories != 0);
-  searchState.ownerDialog = this;
-  ArmTimer();
+  try {
+    searchState.search.Start(startDirectory, patternList, searchSubdirectories != 0);
+    searchState.ownerDialog = this;
+    ArmTimer();
+  } catch (const std::bad_alloc&) {
+    EndSearchOutOfMemory();
+  }
 }
 
 void CListDialog::ArmTimer() {
@@ -67,6 +79,18 @@ void CListDialog::FinishSearch() {
   framework::Control* status = GetDlgItem(res::IDC_STATUS);
   if (status && !statusNote)
     status->SetWindowText("");
+}
+
+void CListDialog::EndSearchOutOfMemory() {
+  // The walker may be gone already, when building the next one failed: the
+  // STOP button goes whether or not one was left.
+  searchState.search.Finish();
+  if (framework::Control* stop = GetDlgItem(res::IDC_STOP))
+    stop->DestroyWindow();
+  framework::Control* status = GetDlgItem(res::IDC_STATUS);
+  if (status && !statusNote)
+    status->SetWindowText("");
+  ReportOutOfMemory("list more files", "", "the search has stopped");
 }
 
 void CListDialog::AbandonSearch() {

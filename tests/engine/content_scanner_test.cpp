@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <new>
 #include <ostream>
 #include <random>
 #include <string>
@@ -20,6 +21,7 @@
 
 #include "engine/directory_walker.h"
 #include "tests/platform/directory/temp_tree.h"
+#include "tests/support/allocation_failure.h"
 #include "tests/support/unprivileged.h"
 
 namespace {
@@ -168,7 +170,7 @@ class ContentScannerTest : public ::testing::Test {
     return path;
   }
 
-  static ScanOutcome Scan(const std::string& text, const std::string& path, int mode,
+  static ScanOutcome Scan(const std::string& text, const std::string& path, std::int64_t mode,
                           bool ignoreCase = false, const std::string& marker = ";") {
     ScanOutcome outcome;
     outcome.result =
@@ -473,6 +475,110 @@ TEST_F(ContentScannerTest, FilesOfMoreThanTwoGigabytesAreReadWhole) {
   }
   EXPECT_EQ(Scan("needle", path, 1).entries, std::vector{Entry('.', 2, "the needle")});
   EXPECT_EQ(Scan(" ", path, -2).entries, std::vector{Entry(';', 2, "the needle")});
+}
+
+// A context line is asked for by its whole number: a small file has no line
+// past 2^32, where a number cut to 32 bits would name its line 1 or 2.
+TEST_F(ContentScannerTest, ContextLinesPastThirtyTwoBitsAreNotTakenForSmallOnes) {
+  const std::string path = Write("three", "one\ntwo\nthree\n");
+  ASSERT_EQ(Scan(" ", path, -2), (ScanOutcome{0, {Entry(';', 2, "two")}}));
+  const std::int64_t kLines[] = {(std::int64_t{1} << 32) + 1, (std::int64_t{1} << 32) + 2,
+                                 (std::int64_t{1} << 33) + 3,
+                                 std::numeric_limits<std::int64_t>::max()};
+  for (std::int64_t line : kLines) {
+    SCOPED_TRACE(line);
+    EXPECT_EQ(Scan(" ", path, -line), (ScanOutcome{0, {}}));
+  }
+  EXPECT_EQ(Scan(" ", path, std::numeric_limits<std::int64_t>::min()), (ScanOutcome{0, {}}));
+}
+
+// The descriptors this process has open, to show that a scan closes its file
+// on every way out.
+int OpenDescriptors() {
+  int count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+    ++count;
+  return count;
+}
+
+// Memory that runs out part way through a scan, in the scanner or in the code
+// that takes its entries: the call ends by std::bad_alloc with the entries
+// before it delivered and the file closed, so that the caller can say the
+// list is incomplete. Only when it ran out while opening does the file yield
+// nothing, as a file that cannot be opened does.
+TEST_F(ContentScannerTest, RunningOutOfMemoryEndsTheScanWithTheFileClosed) {
+  std::string large;
+  for (int line = 1; large.size() < 2 * kBlock + kBlock / 2; ++line)
+    large += line % 40000 == 0 ? "the needle\n" : "plain line\n";
+  const std::string small = Write("small", "one\nneedle two\nthree\nneedle four\n");
+  const std::string largeFile = Write("large", large);
+  // A text longer than half a block takes a buffer of its own for each call.
+  const std::string longText(kBlock / 2 + 10, 'n');
+  const std::string longLine = Write("long line", "first\n" + longText + "\n");
+  const struct {
+    const char* name;
+    std::string path;
+    std::string text;
+    std::int64_t mode;
+  } scans[] = {
+      {"test", small, "needle", 0},
+      {"list", small, "needle", 1},
+      {"context", small, " ", -3},
+      {"test a large file", largeFile, "needle", 0},
+      {"list a large file", largeFile, "needle", 1},
+      {"context in a large file", largeFile, " ", -90000},
+      {"test with a long text", longLine, longText, 0},
+      {"list with a long text", longLine, longText, 1},
+  };
+  // What opening a file costs, measured on an empty file, where nothing but
+  // the open happens: fewer allocations than that may fail the open.
+  const std::string empty = Write("empty", "");
+  std::size_t openCost = 0;
+  for (;; ++openCost) {
+    ASSERT_LT(openCost, 100u);
+    testing_support::AllocationFailure failure(openCost);
+    Scan("needle", empty, 1);
+    if (!failure.Refused())
+      break;
+  }
+  for (const auto& scan : scans) {
+    const std::string& path = scan.path;
+    SCOPED_TRACE(scan.name);
+    const ScanOutcome whole = Scan(scan.text, path, scan.mode);
+    ASSERT_FALSE(whole == ScanOutcome{});
+    const int descriptors = OpenDescriptors();
+    bool completed = false;
+    for (std::size_t allowed = 0; allowed < 200 && !completed; ++allowed) {
+      SCOPED_TRACE(allowed);
+      ScanOutcome outcome;
+      outcome.entries.reserve(whole.entries.size());
+      bool threw = false;
+      bool refused = false;
+      {
+        testing_support::AllocationFailure failure(allowed);
+        try {
+          outcome.result = engine::ScanFile(
+              scan.text, path, scan.mode, false, kIndent, ";",
+              [&](std::string_view entry) { outcome.entries.emplace_back(entry); });
+        } catch (const std::bad_alloc&) {
+          threw = true;
+        }
+        refused = failure.Refused();
+      }
+      EXPECT_EQ(OpenDescriptors(), descriptors);
+      if (threw) {
+        ASSERT_LE(outcome.entries.size(), whole.entries.size());
+        EXPECT_TRUE(
+            std::equal(outcome.entries.begin(), outcome.entries.end(), whole.entries.begin()));
+      } else if (outcome != whole) {
+        EXPECT_LT(allowed, openCost) << "a scan that ran out of memory said nothing";
+        EXPECT_EQ(outcome, ScanOutcome{});
+      }
+      completed = !refused;
+    }
+    EXPECT_TRUE(completed);
+    EXPECT_EQ(Scan(scan.text, path, scan.mode), whole);
+  }
 }
 
 TEST(ContentScannerLineText, ReturnsTheLineHoldingThePosition) {

@@ -58,8 +58,7 @@ TEST_F(SearchStepsTest, APatternThatFindsNothingCostsOneEmptyStep) {
       {"*.x *.c", {a}},  // the first walker is built by Start, so it costs no step
       {"*.c *.x", {a, ""}},
       {"*.c *.x *.c", {a, "", a}},
-      {" *.c", {a}},      // an empty first pattern is walked and finds nothing
-      {"*.c  *.c", {a}},  // an empty entry ends the search like the end marker
+      {" *.c", {a}},  // an empty first pattern is walked and finds nothing
       {"", {}},
   };
   for (const auto& c : cases) {
@@ -67,6 +66,32 @@ TEST_F(SearchStepsTest, APatternThatFindsNothingCostsOneEmptyStep) {
     EXPECT_EQ(Steps(c.patterns), c.steps);
     EXPECT_TRUE(search_.Finish()) << "the walker is held until the search is finished";
     EXPECT_FALSE(search_.Finish());
+  }
+}
+
+// Two spaces typed between patterns leave an empty entry, which the search
+// passes over at no cost; only the end marker ends it.
+TEST_F(SearchStepsTest, EmptyEntriesBetweenPatternsArePassedOver) {
+  tree_.File("a.c");
+  tree_.File("b.h");
+  const std::string a = tree_.Path("a.c");
+  const std::string b = tree_.Path("b.h");
+  const struct {
+    const char* patterns;
+    std::vector<std::string> steps;
+  } cases[] = {
+      {"*.c  *.h", {a, b}},
+      {"*.c    *.h", {a, b}},
+      {"*.c  *.x  *.h", {a, "", b}},
+      {"  *.c", {a}},  // the empty first pattern lists nothing, the second is passed over
+      {"*.c  ", {a}},  // trailing spaces end the list where it stands
+      {"*.c ", {a}},
+      {"   ", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("'") + c.patterns + "'");
+    EXPECT_EQ(Steps(c.patterns), c.steps);
+    EXPECT_TRUE(search_.Finish());
   }
 }
 

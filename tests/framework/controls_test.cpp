@@ -85,6 +85,42 @@ TEST_F(ControlsTest, ListSelectionFollowsItsItem) {
   EXPECT_EQ(list.ItemText(-1), "");
 }
 
+// A stretch of lines goes in one step; the selection follows its line, or
+// goes with it.
+TEST_F(ControlsTest, DeletingAStretchOfLinesMovesTheSelectionAsSingleDeletesWould) {
+  const struct {
+    int selected;
+    int index;
+    int count;
+    int remaining;
+    int selection;
+  } cases[] = {
+      {7, 2, 3, 7, 4},         // below the stretch: moves up by three
+      {3, 2, 3, 7, LB_ERR},    // inside it: gone
+      {1, 2, 3, 7, 1},         // above it: stays
+      {9, 5, 100, 5, LB_ERR},  // the stretch runs past the end: cut there
+      {0, 10, 1, LB_ERR, 0},   // outside the list: nothing happens
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.index);
+    list.ResetContent();
+    for (int i = 0; i < 10; ++i)
+      list.InsertString(-1, "line " + std::to_string(i));
+    list.SetCurSel(c.selected);
+    EXPECT_EQ(list.DeleteStrings(c.index, c.count), c.remaining);
+    EXPECT_EQ(list.GetCurSel(), c.selection);
+    std::vector<std::string> expected;
+    for (int i = 0; i < 10; ++i) {
+      if (c.remaining == LB_ERR || i < c.index || i >= c.index + c.count)
+        expected.push_back("line " + std::to_string(i));
+    }
+    std::vector<std::string> lines;
+    for (int i = 0; i < list.GetCount(); ++i)
+      lines.push_back(list.GetText(i));
+    EXPECT_EQ(lines, expected);
+  }
+}
+
 TEST_F(ControlsTest, ProgramWritesSendNoNotifications) {
   edit.SetWindowText("typed by the program");
   check.SetCheck(BST_CHECKED);

@@ -197,6 +197,44 @@ TEST(OrderedListTest, RunsOfSortedAddsWithSplitsAndErasesMatchTheSlowWay) {
     ASSERT_EQ(list.Text(i), reference[static_cast<std::size_t>(i)]);
 }
 
+// Stretches erased in one step, from inside one block to many whole blocks,
+// leave the same list as erasing them one by one, and sorted adds after them
+// still find their places.
+TEST(OrderedListTest, ErasingAStretchAtOnceMatchesTheSlowWay) {
+  OrderedList list;
+  list.SetSortKey(KeyUnlessIndented);
+  std::vector<std::string> reference;
+  std::mt19937 random(31);
+  for (int step = 0; step < 400; ++step) {
+    for (int k = 0; k < 20; ++k) {
+      std::string text = "/tree/" + std::to_string(random() % 50) + "/" + std::to_string(step);
+      const int expected = ReferenceSortedIndex(reference, text);
+      ASSERT_EQ(list.AddSorted(text), expected) << text;
+      reference.insert(reference.begin() + expected, text);
+      if (random() % 4 == 0) {
+        // Content below the item just added, as an expanded file has.
+        const int lines = 1 + static_cast<int>(random() % (random() % 10 == 0 ? 600 : 6));
+        for (int line = 0; line < lines; ++line) {
+          list.Insert(expected + 1, "  line");
+          reference.insert(reference.begin() + expected + 1, "  line");
+        }
+      }
+    }
+    const int index = static_cast<int>(random() % reference.size());
+    const int length = 1 + static_cast<int>(random() % (random() % 5 == 0 ? 2000 : 40));
+    list.Erase(index, length);
+    const int erased = std::min(length, static_cast<int>(reference.size()) - index);
+    reference.erase(reference.begin() + index, reference.begin() + index + erased);
+    ASSERT_EQ(list.Count(), static_cast<int>(reference.size()));
+  }
+  EXPECT_EQ(Contents(list), reference);
+  list.Erase(0, list.Count());
+  EXPECT_EQ(list.Count(), 0);
+  list.Erase(0, 5);  // nothing there: nothing happens
+  list.AddSorted("/again");
+  EXPECT_EQ(Contents(list), std::vector<std::string>{"/again"});
+}
+
 // An item's own text, inserted again, is read before the block's bytes move.
 TEST(OrderedListTest, InsertingAnItemsOwnTextCopiesIt) {
   OrderedList list;

@@ -1,4 +1,10 @@
 // Widen and Narrow through scripted sessions on real files.
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string_view>
+
 #include "tests/results/browse_session.h"
 
 namespace {
@@ -302,6 +308,72 @@ TEST(BrowseContext, WidenOnAShrunkenFileKeepsTheSelectionAndTheList) {
   live.Send(Select(1) + kWidenPress);
   EXPECT_EQ(ListItems(live.Dump())[1], Q(Content(';', 8, "line 8")));
   live.Send("key escape\n");
+}
+
+// A file of 2^31 line feeds and then "needle\nafter\n": its match is on line
+// 2,147,483,649, past what an int counts. A sparse file reads as zero bytes,
+// not line feeds, so the file takes 2 GiB of real bytes; it is made once in
+// the build tree and shared by later runs. Empty when it cannot be made.
+std::string FileWithMatchPastTwoToThe31() {
+  constexpr std::int64_t kLineFeeds = std::int64_t{1} << 31;
+  constexpr std::string_view kTail = "needle\nafter\n";
+  const std::filesystem::path folder =
+      std::filesystem::path(MORVEL_BINARY).parent_path() / "tests" / "fixtures" / "long-file";
+  const std::filesystem::path path = folder / "long.txt";
+  std::error_code error;
+  if (std::filesystem::file_size(path, error) ==
+      static_cast<std::uintmax_t>(kLineFeeds) + kTail.size())
+    return path.string();
+  std::filesystem::create_directories(folder, error);
+  // Written under another name and renamed when whole, so that a run cut
+  // short never leaves a file that looks finished.
+  const std::string partial = path.string() + ".partial";
+  std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+  const std::string lineFeeds(std::size_t{1} << 24, '\n');
+  for (std::int64_t written = 0; out && written < kLineFeeds;
+       written += static_cast<std::int64_t>(lineFeeds.size()))
+    out.write(lineFeeds.data(), static_cast<std::streamsize>(lineFeeds.size()));
+  out.write(kTail.data(), static_cast<std::streamsize>(kTail.size()));
+  out.close();
+  if (!out || std::rename(partial.c_str(), path.c_str()) != 0) {
+    std::filesystem::remove(partial, error);
+    return {};
+  }
+  return path.string();
+}
+
+// Line numbers past 2^31 through the whole program: the scanner counts them,
+// the list shows them, and Widen and Narrow read them back from the list.
+TEST(BrowseContext, ExpandWidenAndNarrowPastTwoToThe31Lines) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "scanning 2 GiB five times takes minutes under the sanitizers; the plain build "
+                  "runs it, and the list-line tests check the numbers in both";
+#endif
+  const std::string path = FileWithMatchPastTwoToThe31();
+  ASSERT_FALSE(path.empty()) << "the 2 GiB file could not be made";
+  const std::string folder = std::filesystem::path(path).parent_path().string();
+  BrowseSession session;
+  ScriptRun run = session.Run(SearchScript(folder, "long.txt", "needle") + "run\n" + Select(0) +
+                              "click 4\ndump\n" + Select(1) + kWidenPress + "dump\n" + kWidenPress +
+                              "dump\n" + kNarrowPress + "dump\n");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  auto dumps = run.Dumps();
+  ASSERT_EQ(dumps.size(), 4u) << run.out;
+  const std::string file = Q("- " + path);
+  const std::string match = Q(Content('.', 2147483649, "needle"));
+  EXPECT_EQ(ListItems(dumps[0]), (std::vector<std::string>{file, match}));
+  EXPECT_EQ(ListItems(dumps[1]),
+            (std::vector<std::string>{file, Q(Content(';', 2147483648, "")), match,
+                                      Q(Content(':', 2147483650, "after"))}));
+  EXPECT_EQ(Selection(dumps[1]), 2);
+  // The file ends with a line end: the empty line after it is the last.
+  const std::vector<std::string> twice = {
+      file,  Q(Content(';', 2147483647, "")),      Q(Content(';', 2147483648, "")),
+      match, Q(Content(':', 2147483650, "after")), Q(Content(':', 2147483651, ""))};
+  EXPECT_EQ(ListItems(dumps[2]), twice);
+  EXPECT_EQ(Selection(dumps[2]), 3);
+  EXPECT_EQ(ListItems(dumps[3]), (ListItems(dumps[1])));
+  EXPECT_EQ(Selection(dumps[3]), 2);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
@@ -82,7 +83,7 @@ inline std::string Q(const std::string& text) {
 }
 
 // A content line of the results list: five spaces, marker, number, text.
-inline std::string Content(char marker, int number, const std::string& text) {
+inline std::string Content(char marker, std::int64_t number, const std::string& text) {
   return "     " + std::string(1, marker) + " " + std::to_string(number) + " " + text;
 }
 

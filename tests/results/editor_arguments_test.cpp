@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,7 +17,7 @@ using Arguments = std::vector<std::string>;
 TEST(EditorArgumentsTest, EditorsThatTakeALineGetItInTheirOwnForm) {
   const struct {
     const char* editor;
-    int line;
+    std::int64_t line;
     Arguments expected;
   } cases[] = {
       {"/usr/bin/vi", 12, {"+12", "./rel/a.c"}},
@@ -30,6 +31,9 @@ TEST(EditorArgumentsTest, EditorsThatTakeALineGetItInTheirOwnForm) {
       {"/usr/bin/kate", 12, {"--line", "12", "./rel/a.c"}},
       {"code", 12, {"-g", "./rel/a.c:12"}},
       {"codium", 2147483647, {"-g", "./rel/a.c:2147483647"}},
+      // Past what an int holds: a file of a few gigabytes has such lines.
+      {"vim", 2147483649, {"+2147483649", "./rel/a.c"}},
+      {"kate", 4294967297, {"--line", "4294967297", "./rel/a.c"}},
       {"/usr/bin/code-oss", 12, {"-g", "./rel/a.c:12"}},
       {"subl", 12, {"./rel/a.c:12"}},
       {"C:\\Program Files\\Notepad++\\notepad++.exe", 12, {"-n12", "./rel/a.c"}},

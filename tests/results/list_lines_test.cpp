@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <climits>
+#include <cstdint>
+#include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -91,10 +93,12 @@ TEST_F(ResultsListTest, ClassifiesEveryKindOfLine) {
   }
 }
 
-TEST_F(ResultsListTest, ReadsLineNumbersAsAtoiWithoutOverflow) {
+TEST_F(ResultsListTest, ReadsLineNumbersAsAtollWithoutOverflow) {
+  constexpr std::int64_t kHighest = std::numeric_limits<std::int64_t>::max();
+  constexpr std::int64_t kLowest = std::numeric_limits<std::int64_t>::min();
   const struct {
     std::string text;
-    int number;
+    std::int64_t number;
   } cases[] = {
       {"     . 9 a", 9},
       {"     . 10 a", 10},
@@ -106,11 +110,19 @@ TEST_F(ResultsListTest, ReadsLineNumbersAsAtoiWithoutOverflow) {
       {"     . \t 42x", 42},
       {"     . -7 a", -7},
       {"     . +7 a", 7},
-      {"     . 2147483647", INT_MAX},
-      {"     . -2147483648", INT_MIN},
-      {"     . 2147483648", INT_MAX},
-      {"     . 99999999999999999999999 a", INT_MAX},
-      {"     . -99999999999999999999999 a", INT_MIN},
+      // Past what an int holds: a file of a few gigabytes has such lines.
+      {"     . 2147483647", 2147483647},
+      {"     . 2147483648", 2147483648},
+      {"     . 2147483649 needle", 2147483649},
+      {"     ; 4294967295 ", 4294967295},
+      {"     : 4294967297 x", 4294967297},
+      {"     . -2147483649", -2147483649},
+      {"     . 9223372036854775807", kHighest},
+      {"     . -9223372036854775808", kLowest},
+      {"     . 9223372036854775808", kHighest},
+      {"     . -9223372036854775809", kLowest},
+      {"     . 99999999999999999999999 a", kHighest},
+      {"     . -99999999999999999999999 a", kLowest},
       {"+ /tmp/x", 0},
       {"+ /d/a/12", 12},
   };
@@ -223,6 +235,98 @@ TEST_F(ResultsListTest, FindsTheEndOfAGroupThatRunsToTheEndOfTheList) {
   EXPECT_EQ(kSearchFormat.FindGroupStart(VectorLines(lines), 1), 1);
 }
 
+// Widen's choice of lines, with line numbers past what 32 bits hold: the
+// numbers one above and one below, and the neighbours that show them already.
+TEST_F(ResultsListTest, WidenAddsTheLinesNextToAGroupAtAnyLineNumber) {
+  constexpr std::int64_t kBig = (std::int64_t{1} << 32) + 1;
+  constexpr std::int64_t kHighest = std::numeric_limits<std::int64_t>::max();
+  auto line = [](char marker, std::int64_t number) {
+    return "     " + std::string(1, marker) + " " + std::to_string(number) + " text";
+  };
+  const struct {
+    const char* name;
+    std::vector<std::string> lines;
+    int selected;
+    int first, last;
+    std::optional<std::int64_t> before, after;
+  } cases[] = {
+      {"lone match past 2^32", {"- f", line('.', kBig)}, 1, 1, 1, kBig - 1, kBig + 1},
+      {"lone match past 2^31",
+       {"- f", line('.', 2147483649), "+ g"},
+       1,
+       1,
+       1,
+       2147483648,
+       2147483650},
+      {"widened group across 2^31",
+       {"- f", line(';', 2147483647), line('.', 2147483648), line(':', 2147483649)},
+       2,
+       1,
+       3,
+       2147483646,
+       2147483650},
+      {"from its before line",
+       {"- f", line(';', kBig - 1), line('.', kBig), line(':', kBig + 1)},
+       1,
+       1,
+       3,
+       kBig - 2,
+       kBig + 2},
+      {"from its after line",
+       {"- f", line(';', kBig - 1), line('.', kBig), line(':', kBig + 1)},
+       3,
+       1,
+       3,
+       kBig - 2,
+       kBig + 2},
+      {"next group shows the line below",
+       {"- f", line('.', kBig), line(':', kBig + 1), line(';', kBig + 2), line('.', kBig + 3)},
+       1,
+       1,
+       2,
+       kBig - 1,
+       std::nullopt},
+      {"previous group shows the line above",
+       {"- f", line('.', kBig), line(':', kBig + 1), line(';', kBig + 2), line('.', kBig + 3)},
+       4,
+       3,
+       4,
+       std::nullopt,
+       kBig + 4},
+      {"one line between two matches",
+       {"- f", line('.', kBig), line('.', kBig + 2)},
+       1,
+       1,
+       1,
+       kBig - 1,
+       kBig + 1},
+      {"line 1 has nothing above", {"- f", line('.', 1), "+ g"}, 1, 1, 1, std::nullopt, 2},
+      {"digits in the file line's path stand for line 0",
+       {"- /d/a/99999999999", line('.', 5)},
+       1,
+       1,
+       1,
+       4,
+       6},
+      {"the highest number has nothing below",
+       {"- f", line('.', kHighest)},
+       1,
+       1,
+       1,
+       kHighest - 1,
+       std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ListLineFormat::WiderContext context =
+        kSearchFormat.WidenedContext(VectorLines(c.lines), c.selected);
+    EXPECT_EQ(context.first, c.first);
+    EXPECT_EQ(context.last, c.last);
+    EXPECT_EQ(context.before, c.before);
+    EXPECT_EQ(context.after, c.after);
+  }
+}
+
 TEST_F(ResultsListTest, SortedAddsPlaceFileLinesByPathAndNeverInsideAnExpandedFile) {
   list_.SetSortKey([this](std::string_view text) { return dialog_.SortKeyOf(text); });
   list_.AddString("+ /d/b.c");
@@ -294,9 +398,9 @@ TEST(ListLineFormatTest, ReadsBackTheContentLinesTheScannerWrites) {
     text += n == 10 ? "needle\n" : "line " + std::to_string(n) + "\n";
   const std::string path = folder.Write("a.txt", text);
   const struct {
-    int mode;
+    std::int64_t mode;
     std::string_view marker;
-    int number;
+    std::int64_t number;
     bool match, before, after;
   } cases[] = {
       {1, ListLineFormat::kMatchMarker, 10, true, false, false},

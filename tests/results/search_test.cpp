@@ -175,7 +175,7 @@ TEST_F(SearchTest, PlacesLateFilesAtTheirPlaceIgnoringCase) {
             QuotedAll({"+ " + late, "+ " + lower, "+ " + upper}));
 }
 
-TEST_F(SearchTest, SplitsPatternsAtEverySpaceAndEndsAtAnEmptyOne) {
+TEST_F(SearchTest, SplitsPatternsAtEverySpaceAndPassesOverEmptyOnes) {
   const std::string c = tree_.Write("a.c", "");
   const std::string h = tree_.Write("b.h", "");
   tree_.Write("c.txt", "");
@@ -183,8 +183,18 @@ TEST_F(SearchTest, SplitsPatternsAtEverySpaceAndEndsAtAnEmptyOne) {
     std::string patterns;
     Lines listed;
   } cases[] = {
-      {"*.c", {c}},        {"*.c ", {c}},   {"*.c  *.h", {c}}, {" *.c", {c}}, {"*.c *.h", {c, h}},
-      {"*.h *.c", {c, h}}, {"*.c;*.h", {}}, {"*.x *.c", {c}},  {" ", {}},
+      {"*.c", {c}},
+      {"*.c ", {c}},
+      {"*.c  *.h", {c, h}},
+      {"*.c   *.x  *.h", {c, h}},
+      {" *.c", {c}},
+      {"  *.h  *.c", {c, h}},
+      {"*.c *.h", {c, h}},
+      {"*.h *.c", {c, h}},
+      {"*.c;*.h", {}},
+      {"*.x *.c", {c}},
+      {" ", {}},
+      {"*.c  ", {c}},
   };
   for (const auto& testCase : cases) {
     SCOPED_TRACE("'" + testCase.patterns + "'");
@@ -249,6 +259,22 @@ TEST_F(SearchTest, TakesFiftyPatternsAndWarnsOnceAboutMore) {
     Lines results = WindowLines(dumps[1], "131");
     EXPECT_TRUE(ItemsOf(results, 1005).empty());
     EXPECT_EQ(ControlLine(results, 1013), kStopGoneLine);
+  }
+  // Empty entries count toward the fifty: each pattern followed by two spaces
+  // makes two entries, so after 24 of them "*.c" is the 49th entry and after
+  // 25 the 51st.
+  for (const auto& [doubledCount, searched] : {std::pair{24, true}, std::pair{25, false}}) {
+    SCOPED_TRACE(doubledCount);
+    std::string doubled;
+    for (int k = 0; k < doubledCount; ++k)
+      doubled += "p" + std::to_string(k) + ".none  ";
+    ScriptRun run = Run(SearchScript(tree_.Path(), {doubled + "*.c", ""}) + "dump\n" +
+                        (searched ? "" : "window message\nkey enter\nwindow 131\n") +
+                        "run\ndump\nkey escape\n");
+    auto dumps = run.Dumps();
+    ASSERT_EQ(dumps.size(), 2u) << run.out;
+    EXPECT_EQ(WindowLines(dumps[0], "message").empty(), searched);
+    EXPECT_EQ(ItemsOf(WindowLines(dumps[1], "131"), 1005), searched ? QuotedAll({c}) : Lines{});
   }
 }
 
