@@ -509,6 +509,12 @@ class OpenedFiles {
 
   bool Watching() const { return fd_ >= 0; }
 
+  // The names of the files opened so far, in order.
+  std::vector<std::string> Names() {
+    Read(0);
+    return {names_.begin(), names_.end()};
+  }
+
   // How many files have been opened so far.
   std::size_t Count() {
     Read(0);
@@ -551,9 +557,11 @@ class OpenedFiles {
 // Morvel's screen comes back with what was found.
 TEST(TerminalSession, TheSearchGoesOnWhileATerminalEditorRunsAndAcrossCtrlZ) {
   ScratchDir tree;
-  constexpr int kFiles = 400;
+  // A minute of search at one file per tick: a loaded machine still starts
+  // the editor long before it ends.
+  constexpr int kFiles = 3000;
   for (int n = 0; n < kFiles; ++n) {
-    std::string name = std::to_string(1000 + n).substr(1);
+    std::string name = std::to_string(10000 + n).substr(1);
     tree.Write("files/f" + name + ".txt", "needle\n");
   }
   std::string editor = tree.Write(
@@ -566,7 +574,11 @@ TEST(TerminalSession, TheSearchGoesOnWhileATerminalEditorRunsAndAcrossCtrlZ) {
   StartAsJob(session);
   EnterCriteria(session, tree.Path() + "/files", "*.txt", "needle");
   session.Keys({"Enter"});
-  ASSERT_TRUE(session.WaitForText("+ " + tree.Path() + "/files/f")) << session.LastScreen();
+  // The list changes every tick: the first file line is enough, unsettled.
+  ASSERT_TRUE(session.WaitFor(
+      [&](const std::string& screen) { return Contains(screen, "+ " + tree.Path() + "/files/f"); },
+      15000, false))
+      << session.LastScreen();
   session.Keys({"Down", "M-e"});
   ASSERT_TRUE(session.WaitForText("EDITING " + tree.Path() + "/files/f")) << session.LastScreen();
 
@@ -585,13 +597,24 @@ TEST(TerminalSession, TheSearchGoesOnWhileATerminalEditorRunsAndAcrossCtrlZ) {
 
   session.Type("done");
   session.Keys({"Enter"});
-  // Back with a list filled by what was found meanwhile: its rows hold the
-  // first files in order.
-  ASSERT_TRUE(session.WaitFor([&](const std::string& screen) {
-    return Contains(screen, "Files Matching Pattern") &&
-           Contains(screen, "+ " + tree.Path() + "/files/f010.txt");
-  })) << session.LastScreen();
+  ASSERT_TRUE(session.WaitFor(
+      [](const std::string& screen) { return Contains(screen, "Files Matching Pattern"); }, 15000,
+      false))
+      << session.LastScreen();
   EXPECT_EQ(FirstLineOf(editor + ".out"), "got:done");
+  // Back with a list that holds what was found meanwhile: once stopped, its
+  // first rows are the first names of every file examined so far, not only of
+  // those examined before the editor started.
+  session.Keys({"M-s"});
+  ASSERT_TRUE(session.WaitFor([](const std::string& screen) { return !Contains(screen, "STOP"); }))
+      << session.LastScreen();
+  std::vector<std::string> examined = opened.Names();
+  ASSERT_GT(examined.size(), beforeEditor + 10);
+  for (std::size_t row = 0; row < 5; ++row) {
+    EXPECT_TRUE(Contains(session.LastScreen(), "+ " + tree.Path() + "/files/" + examined[row]))
+        << examined[row] << "\n"
+        << session.LastScreen();
+  }
 
   session.Keys({"Escape"});
   EXPECT_EQ(session.WaitForExit(), 0);
