@@ -5,6 +5,7 @@
 #include <istream>
 #include <ostream>
 
+#include "framework/app.h"
 #include "framework/timers.h"
 #include "framework/user_input.h"
 #include "framework/window.h"
@@ -79,8 +80,11 @@ void ScriptBackend::WindowDestroyed(Window& window) {
 
 void ScriptBackend::RunModalLoop(Window& /*window*/, const std::function<bool()>& finished) {
   std::string line;
-  while (!finished()) {
+  while (!finished() && !framework::EndRequested()) {
     if (!std::getline(input_, line)) {
+      // Input that ended for a termination signal: the loops end as Cancel would.
+      if (framework::EndRequested())
+        return;
       errors_ << "morvel: the script ended while a window was still waiting for input\n";
       errors_.flush();
       output_.flush();
@@ -225,6 +229,8 @@ void ScriptBackend::Advance(std::int64_t milliseconds) {
   while (auto due = framework::NextTimerDue()) {
     if (*due > target)
       break;
+    if (framework::EndRequested())
+      return;
     if (*due > now_)
       now_ = *due;
     framework::FireDueTimers(now_);
@@ -238,6 +244,8 @@ void ScriptBackend::Advance(std::int64_t milliseconds) {
 void ScriptBackend::RunTimersOut() {
   std::int64_t bound = now_ + kRunBoundMs;
   while (auto due = framework::NextTimerDue()) {
+    if (framework::EndRequested())
+      return;
     if (*due > bound) {
       now_ = bound;
       Refuse("run: timers still set after " + std::to_string(kRunBoundMs) + " ms");

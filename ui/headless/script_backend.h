@@ -14,6 +14,9 @@ namespace headless {
 // is a virtual clock that moves only when the script says so, and user input
 // comes as one command per line. docs/scripting.md describes the commands
 // and the dump format.
+//
+// When its input ends because the program is to end (a termination signal),
+// the loops end as Cancel would, silently.
 class ScriptBackend : public framework::Backend {
  public:
   ScriptBackend(std::istream& input, std::ostream& output, std::ostream& errors);

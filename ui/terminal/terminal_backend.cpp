@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "framework/app.h"
 #include "framework/timers.h"
 #include "framework/user_input.h"
 #include "ui/terminal/display_text.h"
@@ -210,7 +211,9 @@ void TerminalBackend::CloseForGoneTerminal() {
 }
 
 void TerminalBackend::RunModalLoop(Window& /*window*/, const std::function<bool()>& finished) {
-  while (!finished()) {
+  // A termination signal interrupts the wait for a key; the framework then
+  // ends each window as Cancel would.
+  while (!finished() && !framework::EndRequested()) {
     if (terminalGone_) {
       CloseForGoneTerminal();
       continue;
