@@ -1,7 +1,9 @@
 #include "ui/headless/script_backend.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cstdlib>
+#include <cstring>
 #include <istream>
 #include <ostream>
 
@@ -261,6 +263,7 @@ void ScriptBackend::RunTimersOut() {
 }
 
 void ScriptBackend::Dump() {
+  errno = 0;
   for (Window* window : framework::AllWindows()) {
     output_ << "window " << WindowName(*window) << ' ' << QuoteDumpText(window->Caption()) << ' '
             << (window->IsVisible() ? "shown" : "hidden") << '\n';
@@ -288,6 +291,8 @@ void ScriptBackend::Dump() {
             if (lines.size() >= (1 << 16)) {
               output_ << lines;
               lines.clear();
+              if (!output_)
+                return OutputLost(errno);
             }
           }
           output_ << lines;
@@ -307,6 +312,19 @@ void ScriptBackend::Dump() {
   }
   output_ << "end\n";
   output_.flush();
+  if (!output_)
+    OutputLost(errno);
+}
+
+void ScriptBackend::OutputLost(int error) {
+  // A write cut short by a termination signal is part of that ending.
+  if (!framework::EndRequested()) {
+    errors_ << "morvel: standard output cannot be written"
+            << (error != 0 ? std::string(": ") + std::strerror(error) : std::string())
+            << "; the script ends\n";
+    errors_.flush();
+  }
+  framework::RequestEnd(kLostOutputStatus);
 }
 
 }  // namespace headless

@@ -15,8 +15,9 @@ namespace headless {
 // comes as one command per line. docs/scripting.md describes the commands
 // and the dump format.
 //
-// When its input ends because the program is to end (a termination signal),
-// the loops end as Cancel would, silently.
+// When a dump cannot be written the program ends (framework::RequestEnd) with
+// one line on standard error; so it does, silently, when its input ends
+// because the program is to end (a termination signal).
 class ScriptBackend : public framework::Backend {
  public:
   ScriptBackend(std::istream& input, std::ostream& output, std::ostream& errors);
@@ -35,6 +36,8 @@ class ScriptBackend : public framework::Backend {
 
   // The bound of `run`, in virtual milliseconds.
   static constexpr std::int64_t kRunBoundMs = 100'000'000;
+  // The exit status when the dumps cannot be written.
+  static constexpr int kLostOutputStatus = 1;
 
  private:
   struct FileAnswer {
@@ -45,6 +48,8 @@ class ScriptBackend : public framework::Backend {
   framework::Window* TargetWindow() const;
   framework::Control* TargetControl(std::string_view idText, std::string_view command);
   void Refuse(std::string_view what);
+  // A dump could not be written (error: errno, or 0): says so and ends the program.
+  void OutputLost(int error);
   void Advance(std::int64_t milliseconds);
   void RunTimersOut();
 

@@ -258,6 +258,39 @@ TEST(ScriptEnding, ASignalIgnoredAtStartStaysIgnored) {
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
 }
 
+// Before, the script ran on to its end, lost every dump and exited 0. Now the
+// first dump that cannot be written ends it, as Cancel would: the search after
+// it never runs, so nothing is saved.
+TEST(ScriptEnding, LostOutputEndsTheScriptWithOneLineAndAFailureStatus) {
+  const struct {
+    const char* name;
+    LiveOptions options;
+    bool closeReader;
+    const char* reason;
+  } cases[] = {
+      {"/dev/full", {Output::kDevFull, {}}, false, "No space left on device"},
+      {"closed descriptor", {Output::kClosed, {}}, false, "Bad file descriptor"},
+      {"gone reader, SIGPIPE ignored", {Output::kPipe, {SIGPIPE}}, true, "Broken pipe"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir config;
+    LiveScript script(config.Path(), c.options);
+    if (c.closeReader)
+      script.CloseOutput();
+    ASSERT_TRUE(script.Send(std::string("dump\n") + kSearch + "key escape\n"));
+    std::optional<int> status = script.WaitForEnd();
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << *status;
+    const std::string errors = script.Errors();
+    EXPECT_EQ(errors, std::string("morvel: standard output cannot be written: ") + c.reason +
+                          "; the script ends\n");
+    EXPECT_EQ(
+        platform::SettingsStore(DatabasePath(config)).ReadString(kCriteria, "Search Directory"),
+        std::nullopt);
+  }
+}
+
 // With SIGPIPE at its default, a reader that went away ends the program by
 // that signal, silently, as before; but the settings are closed into their
 // file first.
