@@ -309,4 +309,34 @@ TEST(ScriptEnding, AReaderThatWentAwayEndsTheProgramByItsSignalWithTheSettingsCl
   EXPECT_EQ(Backup(config).Read(kCriteria, "Search Directory"), "/typed/start");
 }
 
+// A 256 MiB line (a hole in a sparse file, read as zero bytes) took memory in
+// proportion and was echoed whole. Now it is refused, unheld, with a short
+// escaped prefix, and the lines after it run.
+TEST(ScriptEnding, AHugeLineIsRefusedWithoutBeingHeld) {
+  TempDir config;
+  const std::string input = config / "input";
+  constexpr off_t kHole = off_t{256} << 20;
+  {
+    int fd = ::open(input.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    const std::string after = "\ntype 1007 /after/the/long/line\ndump\nkey escape\n";
+    ASSERT_EQ(::pwrite(fd, after.data(), after.size(), kHole), static_cast<ssize_t>(after.size()));
+    ::close(fd);
+  }
+  LiveScript script(config.Path());
+  std::ifstream file(input, std::ios::binary);
+  std::string chunk(1 << 20, '\0');
+  while (file.read(chunk.data(), static_cast<std::streamsize>(chunk.size())) || file.gcount() > 0)
+    ASSERT_TRUE(script.Send(chunk.substr(0, static_cast<std::size_t>(file.gcount()))));
+  EXPECT_TRUE(script.WaitForOutput("\"/after/the/long/line\""));
+  std::optional<int> status = script.WaitForEnd();
+  ASSERT_TRUE(status);
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+  std::string expected = "morvel: script: line longer than 1048576 bytes: ";
+  for (int i = 0; i < 40; ++i)
+    expected += "\\x00";
+  EXPECT_EQ(script.Errors(), expected + "...\n");
+  EXPECT_LT(script.PeakKiB(), 128 * 1024) << "the line was held";
+}
+
 }  // namespace
