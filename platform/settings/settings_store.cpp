@@ -24,6 +24,10 @@ namespace {
 constexpr int kStringType = 1;
 constexpr int kIntegerType = 4;
 
+// The layout's version, kept in PRAGMA user_version: 0 for the tables below,
+// which every store so far has. A later layout sets a higher one.
+constexpr int kSchemaVersion = 0;
+
 constexpr const char* kCreateSchema =
     "CREATE TABLE key   (path TEXT PRIMARY KEY);\n"
     "CREATE TABLE value (key  TEXT NOT NULL REFERENCES key(path),\n"
@@ -235,6 +239,12 @@ bool IsDamaged(sqlite3* db) {
   return PrimaryCode(step) == SQLITE_CORRUPT;
 }
 
+// The layout version the store was written with; 0 when it cannot be read.
+int SchemaVersion(sqlite3* db) {
+  Statement version(db, "PRAGMA user_version");
+  return version.Step() == SQLITE_ROW ? ::sqlite3_column_int(version.Get(), 0) : 0;
+}
+
 }  // namespace
 
 // The one connection, and how long a write may still wait for another
@@ -405,6 +415,15 @@ bool SettingsStore::Connection::Open(const std::string& path) {
     } else {
       CloseConnection(immutable);
     }
+  }
+  // A store from a newer Morvel may hold what this one would not keep whole: it
+  // is read where its layout allows and never written. Said at once, as a read
+  // of a layout this one does not know may fail.
+  if (const int version = SchemaVersion(db); version > kSchemaVersion) {
+    readOnly = true;
+    whyReadOnly = "it was written by a newer Morvel (schema version " + std::to_string(version) +
+                  ", this one knows " + std::to_string(kSchemaVersion) + ")";
+    ReportOnce(path, "cannot be written: " + whyReadOnly);
   }
   // A damaged database can take a write, report success and then not find it
   // again; writing would only damage it further. It is read as far as it can be.

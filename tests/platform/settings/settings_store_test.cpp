@@ -562,6 +562,50 @@ TEST_P(WriteProtectedSettingsStoreTest, StoredValuesAreReadButNeverWritten) {
   });
 }
 
+// A store whose layout version is higher than this program knows comes from
+// a newer Morvel: it is read where its layout allows, never written, and one
+// line says so. Before, it was written into like any other.
+TEST_F(SettingsStoreTest, StoreFromANewerMorvelIsReadButNeverWritten) {
+  const struct {
+    const char* name;
+    const char* newerLayout;
+    std::optional<std::string> read;
+  } cases[] = {
+      {"tables this one knows, and more", "CREATE TABLE history (path TEXT)", "/kept"},
+      {"a value table this one cannot read",
+       "DROP TABLE value; CREATE TABLE value (key TEXT, label TEXT, kind INTEGER, bytes BLOB)",
+       std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = root_ + "/" + std::to_string(&c - cases) + ".sqlite";
+    {
+      SettingsStore store(path);
+      ASSERT_TRUE(store.WriteString(kSection, "Search Directory", "/kept"));
+    }
+    {
+      RawDatabase raw(path);
+      raw.Execute(c.newerLayout);
+      raw.Execute("PRAGMA user_version = 3");
+    }
+    const std::string before = ReadFileBytes(path);
+    ::testing::internal::CaptureStderr();
+    {
+      SettingsStore store(path);
+      EXPECT_EQ(store.ReadString(kSection, "Search Directory"), c.read);
+      EXPECT_EQ(store.ReadString("Software\\Quenlith\\new key", "x"), std::nullopt);
+      EXPECT_FALSE(store.WriteString(kSection, "Search Directory", "/new"));
+      EXPECT_FALSE(store.WriteInt(kSection, "Subdirectory Flag", 1));
+      EXPECT_EQ(store.ReadString(kSection, "Search Directory"), c.read);
+    }
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ReadFileBytes(path), before);
+    EXPECT_EQ(errors, "morvel: settings store " + path +
+                          " cannot be written: it was written by a newer Morvel (schema version "
+                          "3, this one knows 0); settings will not be saved\n");
+  }
+}
+
 // A settings folder on a small file system of its own (a 256 KiB tmpfs),
 // mounted in a mount namespace of this process, so nothing outside sees it
 // and it goes with the process. Needs the right to mount; the test is
