@@ -190,8 +190,10 @@ unsigned TerminalBackend::ActivateNextWindow() {
 
 int TerminalBackend::WaitMs() {
   std::optional<std::int64_t> due = framework::NextTimerDue();
+  // Never longer than that: a termination signal that came just before the
+  // wait began, and so did not interrupt it, is seen within a second.
   if (!due)
-    return -1;
+    return kLongestWaitMs;
   return static_cast<int>(std::clamp<std::int64_t>(*due - NowMs(), 0, kLongestWaitMs));
 }
 
