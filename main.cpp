@@ -11,6 +11,7 @@
 #include "framework/app.h"
 #include "platform/process/process.h"
 #include "platform/session/session.h"
+#include "platform/session/termination.h"
 #include "platform/text/visible_text.h"
 #include "res/identity.h"
 #include "ui/headless/script_backend.h"
@@ -113,7 +114,8 @@ QtModuleEntry LoadQtModule() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// Runs the chosen front end and returns the exit status.
+int RunFrontEnd(int argc, char** argv) {
 #if MORVEL_HAVE_WIN32
   // The Windows program takes no arguments and reads none.
   (void)argc;
@@ -162,7 +164,7 @@ int main(int argc, char** argv) {
     choice = "terminal";
   }
   if (choice == "script") {
-    headless::ScriptBackend backend(std::cin, std::cout, std::cerr);
+    headless::ScriptBackend backend(platform::InterruptibleStandardInput(), std::cout, std::cerr);
     return framework::RunApplication(backend);
   }
   if (choice == "terminal") {
@@ -186,4 +188,15 @@ int main(int argc, char** argv) {
   std::fprintf(stderr, "morvel: MORVEL_UI must be qt, terminal, script or win32, not \"%s\"\n",
                choice.c_str());
   return 1;
+}
+
+int main(int argc, char** argv) {
+  // Before any front end, so the terminal's own handlers leave these signals
+  // to us. A caught signal ends the windows as Cancel would; once the front
+  // end has closed the settings and given the terminal back, the process
+  // ends by that signal.
+  platform::CatchTerminationSignals();
+  const int status = RunFrontEnd(argc, argv);
+  platform::EndByCaughtSignal();
+  return status;
 }

@@ -7,6 +7,7 @@
 #include "platform/directory/walk_listing.h"
 #include "platform/files/start_directory.h"
 #include "platform/path/path.h"
+#include "platform/session/termination.h"
 
 namespace {
 
@@ -77,6 +78,10 @@ void CDirectoryWalker::Walk(std::string_view directory, std::string_view pattern
 
   while (!level.empty()) {
     for (std::size_t pos = 0; pos < level.size();) {
+      // The program is ending: a long walk must not hold that up.
+      if (platform::CaughtTerminationSignal() != 0) {
+        return;
+      }
       const std::size_t end = level.find('\0', pos);
       below = std::string_view(level).substr(pos, end - pos);
       pos = end + 1;

@@ -4,6 +4,7 @@
 
 #include "framework/backend.h"
 #include "platform/process/process.h"
+#include "platform/session/termination.h"
 #include "platform/settings/settings_store.h"
 
 namespace framework {
@@ -11,6 +12,8 @@ namespace framework {
 namespace {
 CWinApp* theApplication = nullptr;
 int quitCode = 0;
+bool endRequested = false;
+int endStatus = 0;
 }  // namespace
 
 CWinApp::CWinApp(const char* appName) {
@@ -77,12 +80,27 @@ bool CWinApp::WriteProfileInt(std::string_view section, std::string_view entry, 
   return store_ && store_->WriteInt(SectionPath(section), entry, value);
 }
 
+void CWinApp::CloseProfile() {
+  store_.reset();
+}
+
 CWinApp* AfxGetApp() {
   return theApplication;
 }
 
 void PostQuitMessage(int exitCode) {
   quitCode = exitCode;
+}
+
+void RequestEnd(int exitStatus) {
+  if (!endRequested) {
+    endRequested = true;
+    endStatus = exitStatus;
+  }
+}
+
+bool EndRequested() {
+  return endRequested || platform::CaughtTerminationSignal() != 0;
 }
 
 int RunApplication(Backend& backend) {
@@ -97,6 +115,11 @@ int RunApplication(Backend& backend) {
       // result would enter a message loop that this framework does not have.
     }
     status = app->ExitInstance();
+    // Before the process ends, and before a caught signal ends it: closing
+    // puts every value into the settings file itself.
+    app->CloseProfile();
+    if (endRequested)
+      status = endStatus;
   } else {
     std::fputs("morvel: no application object\n", stderr);
     status = 1;

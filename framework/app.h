@@ -37,6 +37,9 @@ class CWinApp {
   int GetProfileInt(std::string_view section, std::string_view entry, int defaultValue);
   bool WriteProfileString(std::string_view section, std::string_view entry, std::string_view value);
   bool WriteProfileInt(std::string_view section, std::string_view entry, int value);
+  // Closes the settings store, which puts every value into its file; the
+  // profile functions give defaults and write nothing after that.
+  void CloseProfile();
 
   // The application name: the executable's file name without directory and extension.
   const std::string& AppName() const { return appName_; }
@@ -56,9 +59,19 @@ CWinApp* AfxGetApp();
 // Ends the application's loops with an exit code; the framework's start-up returns it.
 void PostQuitMessage(int exitCode);
 
+// Ends every running modal loop, and every one entered later, as Cancel would:
+// a dialog runs its cancel handling, an open-file dialog is cancelled, a message
+// box closes. Nothing is saved that Cancel would not save. RunApplication then
+// returns `exitStatus`. For failures of the surroundings that leave the program
+// nothing to do (its output is lost).
+void RequestEnd(int exitStatus);
+// Whether the loops are to end: RequestEnd was called, or a termination signal
+// (platform/session/termination.h) was caught. Backends test it in their loops.
+bool EndRequested();
+
 // The framework's start-up: installs the backend, names the application
-// after the executable (/proc/self/exe), runs InitInstance and returns the
-// process's exit status.
+// after the executable (/proc/self/exe), runs InitInstance, closes the settings
+// store and returns the process's exit status.
 int RunApplication(Backend& backend);
 
 }  // namespace framework

@@ -48,11 +48,13 @@ class Backend {
   virtual void ListRowsAboutToRemove(ListBox& /*list*/, int /*index*/, int /*count*/) {}
   virtual void ListRowsRemoved(ListBox& /*list*/, int /*index*/, int /*count*/) {}
 
-  // Dispatches user input and due timers until finished() holds. Loops nest.
+  // Dispatches user input and due timers until finished() holds or the
+  // program is to end (EndRequested() in framework/app.h), waking for a caught
+  // termination signal. Loops nest.
   virtual void RunModalLoop(Window& window, const std::function<bool()>& finished) = 0;
   // Shows the open-file dialog for `window` (a WindowKind::FileDialog window)
-  // and returns the chosen path, or nothing when it was cancelled. Timers keep
-  // firing meanwhile.
+  // and returns the chosen path, or nothing when it was cancelled or the program
+  // is to end. Timers keep firing meanwhile.
   virtual std::optional<std::string> RunOpenFileDialog(Window& window,
                                                        const OpenFileRequest& request) = 0;
 

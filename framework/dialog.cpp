@@ -1,5 +1,6 @@
 #include "framework/dialog.h"
 
+#include "framework/app.h"
 #include "framework/backend.h"
 
 namespace framework {
@@ -35,6 +36,10 @@ int CDialog::DoModal() {
   Backend* backend = CurrentBackend();
   if (!backend || window_)
     return -1;
+  // The program is ending: a dialog not yet made is cancelled before its
+  // initialisation starts any work.
+  if (EndRequested())
+    return IDCANCEL;
   ended_ = false;
   result_ = -1;
   window_ = std::make_unique<Window>(WindowKind::Dialog, template_, this);
@@ -57,6 +62,9 @@ int CDialog::DoModal() {
   // may not be touched by the backend after that.
   Window& window = *window_;
   backend->RunModalLoop(window, [this] { return ended_ || !window_ || window_->IsDestroyed(); });
+  // A loop left because the program is ending: the dialog ends as Cancel would.
+  if (!ended_ && GetSafeWindow() && EndRequested())
+    OnCloseRequest();
   if (window_) {
     window_->Destroy();
     window_.reset();

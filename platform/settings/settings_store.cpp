@@ -24,6 +24,10 @@ namespace {
 constexpr int kStringType = 1;
 constexpr int kIntegerType = 4;
 
+// The layout's version, kept in PRAGMA user_version: 0 for the tables below,
+// which every store so far has. A later layout sets a higher one.
+constexpr int kSchemaVersion = 0;
+
 constexpr const char* kCreateSchema =
     "CREATE TABLE key   (path TEXT PRIMARY KEY);\n"
     "CREATE TABLE value (key  TEXT NOT NULL REFERENCES key(path),\n"
@@ -235,6 +239,12 @@ bool IsDamaged(sqlite3* db) {
   return PrimaryCode(step) == SQLITE_CORRUPT;
 }
 
+// The layout version the store was written with; 0 when it cannot be read.
+int SchemaVersion(sqlite3* db) {
+  Statement version(db, "PRAGMA user_version");
+  return version.Step() == SQLITE_ROW ? ::sqlite3_column_int(version.Get(), 0) : 0;
+}
+
 }  // namespace
 
 // The one connection, and how long a write may still wait for another
@@ -246,8 +256,8 @@ struct SettingsStore::Connection {
   dev_t device = 0;  // the file the connection has open
   ino_t inode = 0;
   bool readOnly = false;
-  const char* whyReadOnly = "";  // for the line that refuses writes
-  bool usable = false;           // our tables were seen, so closing may checkpoint
+  std::string whyReadOnly;  // for the line that refuses writes
+  bool usable = false;      // our tables were seen, so closing may checkpoint
 
   bool mayWait = false;
   Clock::duration waitLeft{};
@@ -375,23 +385,45 @@ bool SettingsStore::Connection::Open(const std::string& path) {
   ::sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
   // SQLite falls back to read-only when the file is not writable: reads still
   // work, except in a WAL database whose folder does not let SQLite create the
-  // shared-memory file (then not even a writable file can be read). Opened
-  // immutable, such a file is read as it is, without locks: nobody can be
-  // writing it, as nobody can create its log.
+  // shared-memory file (then not even a writable file can be read). A full
+  // disk stops the same file being read with an I/O error: its shared-memory
+  // file cannot be made or grown. Opened immutable, such a file is read as it
+  // is, without locks: nobody can be writing it, as nobody can create its log.
   readOnly = ::sqlite3_db_readonly(db, "main") == 1;
   whyReadOnly = "the file or its folder is read-only";
-  if (PrimaryCode(::sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr,
-                                 nullptr)) == SQLITE_READONLY) {
+  const int probe = PrimaryCode(
+      ::sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr));
+  if (probe == SQLITE_READONLY || probe == SQLITE_IOERR || probe == SQLITE_FULL ||
+      probe == SQLITE_CANTOPEN) {
+    const bool companionsFailed = probe != SQLITE_READONLY;
+    const std::string why =
+        companionsFailed
+            ? std::string("its companion files cannot be created (") + ::sqlite3_errmsg(db) + ")"
+            : whyReadOnly;
     sqlite3* immutable = nullptr;
+    // A file that cannot be read even so keeps its first connection, whose
+    // reads then say why.
     if (::sqlite3_open_v2((FileUri(path) + "?immutable=1").c_str(), &immutable,
                           SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
-                          nullptr) == SQLITE_OK) {
+                          nullptr) == SQLITE_OK &&
+        (!companionsFailed || ::sqlite3_exec(immutable, "SELECT count(*) FROM sqlite_master",
+                                             nullptr, nullptr, nullptr) == SQLITE_OK)) {
       CloseConnection(db);
       db = immutable;
       readOnly = true;
+      whyReadOnly = why;
     } else {
       CloseConnection(immutable);
     }
+  }
+  // A store from a newer Morvel may hold what this one would not keep whole: it
+  // is read where its layout allows and never written. Said at once, as a read
+  // of a layout this one does not know may fail.
+  if (const int version = SchemaVersion(db); version > kSchemaVersion) {
+    readOnly = true;
+    whyReadOnly = "it was written by a newer Morvel (schema version " + std::to_string(version) +
+                  ", this one knows " + std::to_string(kSchemaVersion) + ")";
+    ReportOnce(path, "cannot be written: " + whyReadOnly);
   }
   // A damaged database can take a write, report success and then not find it
   // again; writing would only damage it further. It is read as far as it can be.

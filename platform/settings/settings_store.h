@@ -28,8 +28,11 @@ namespace platform {
 // A database that cannot be opened, is not a database, or belongs to something
 // else is never changed: reads give nullopt, writes return false, and one line on
 // standard error says so (once per path for the life of the process). A store
-// that can be read but not written (a read-only file or folder) gives its values
-// and refuses writes with that one line.
+// that can be read but not written (a read-only file or folder, or a full disk
+// where its companion files cannot be created) gives its values and refuses
+// writes with that one line. So does a store from a newer Morvel (PRAGMA
+// user_version above the layout this one knows), read where its layout allows;
+// its line comes at once.
 //
 // Only the user-interface thread uses the store; it takes no locks of its own.
 class SettingsStore {

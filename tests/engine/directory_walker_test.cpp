@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <limits.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/session/termination.h"
 #include "tests/platform/directory/temp_tree.h"
 #include "tests/support/unprivileged.h"
 
@@ -48,6 +50,26 @@ TEST(DirectoryWalkerTest, GoesBreadthFirstFilesBeforeTheLevelBelow) {
   const std::string work = tree.Path("work");
   EXPECT_EQ(Walk(work, "*.c"),
             (std::vector<std::string>{work + "/a.c", work + "/src/b.c", work + "/src/deep/c.c"}));
+}
+
+// Once a termination signal is caught the walk stops, so a long one does not
+// hold the program's end up; it runs in a process of its own.
+TEST(DirectoryWalkerTest, StopsOnceATerminationSignalIsCaught) {
+  testing_support::TempTree tree;
+  tree.Directory("work");
+  tree.Directory("work/src");
+  tree.File("work/src/b.c");
+  tree.File("work/a.c");
+  const std::string work = tree.Path("work");
+  EXPECT_EXIT(
+      {
+        platform::CatchTerminationSignals();
+        const std::size_t before = CDirectoryWalker(work, "*.c").Count();
+        ::kill(::getpid(), SIGTERM);
+        const std::size_t after = CDirectoryWalker(work, "*.c").Count();
+        ::_exit(before == 2 && after == 0 ? 7 : 3);
+      },
+      testing::ExitedWithCode(7), "");
 }
 
 // One tree holding every kind of entry the rules treat differently.

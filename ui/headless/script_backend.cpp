@@ -1,10 +1,15 @@
 #include "ui/headless/script_backend.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdlib>
+#include <cstring>
 #include <istream>
+#include <limits>
 #include <ostream>
 
+#include "framework/app.h"
 #include "framework/timers.h"
 #include "framework/user_input.h"
 #include "framework/window.h"
@@ -59,6 +64,16 @@ std::optional<long long> ParseNumber(std::string_view text) {
   return value;
 }
 
+// How much of the script's own text a refusal quotes: enough to find the line.
+constexpr std::size_t kShownBytes = 40;
+
+// The start of a text the script gave, for a refusal to quote.
+std::string Shown(std::string_view text) {
+  if (text.size() <= kShownBytes)
+    return std::string(text);
+  return std::string(text.substr(0, kShownBytes)) + "...";
+}
+
 // Splits off the first word (up to one space); the rest follows that space.
 std::string_view NextWord(std::string_view& rest) {
   std::size_t space = rest.find(' ');
@@ -79,17 +94,49 @@ void ScriptBackend::WindowDestroyed(Window& window) {
 
 void ScriptBackend::RunModalLoop(Window& /*window*/, const std::function<bool()>& finished) {
   std::string line;
-  while (!finished()) {
-    if (!std::getline(input_, line)) {
-      errors_ << "morvel: the script ended while a window was still waiting for input\n";
-      errors_.flush();
-      output_.flush();
-      std::exit(2);
+  while (!finished() && !framework::EndRequested()) {
+    switch (ReadLine(line)) {
+      case LineRead::kLine:
+        Execute(line);
+        break;
+      case LineRead::kTooLong:
+        Refuse("line longer than " + std::to_string(kLongestLine) + " bytes: " + Shown(line));
+        break;
+      case LineRead::kEnd:
+        // Input that ended for a termination signal: the loops end as Cancel would.
+        if (framework::EndRequested())
+          return;
+        errors_ << "morvel: the script ended while a window was still waiting for input\n";
+        errors_.flush();
+        output_.flush();
+        std::exit(2);
     }
-    if (!line.empty() && line.back() == '\r')
-      line.pop_back();
-    Execute(line);
   }
+}
+
+ScriptBackend::LineRead ScriptBackend::ReadLine(std::string& line) {
+  if (lineBuffer_.empty())
+    lineBuffer_.resize(kLongestLine + 2);
+  input_.getline(lineBuffer_.data(), static_cast<std::streamsize>(lineBuffer_.size()));
+  const auto got = static_cast<std::size_t>(input_.gcount());
+  if (input_.bad() || (got == 0 && input_.fail()))
+    return LineRead::kEnd;
+  // Failing with bytes read means the buffer filled before the line ended.
+  const bool bufferFull = input_.fail();
+  const bool endedByNewline = !bufferFull && !input_.eof();
+  std::size_t length = endedByNewline ? got - 1 : got;
+  if (bufferFull) {
+    input_.clear();
+    input_.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+  } else if (length > 0 && lineBuffer_[length - 1] == '\r') {
+    --length;
+  }
+  if (bufferFull || length > kLongestLine) {
+    line.assign(lineBuffer_.data(), std::min(length, kShownBytes + 1));
+    return LineRead::kTooLong;
+  }
+  line.assign(lineBuffer_.data(), length);
+  return LineRead::kLine;
 }
 
 std::optional<std::string> ScriptBackend::RunOpenFileDialog(
@@ -131,20 +178,20 @@ Control* ScriptBackend::TargetControl(std::string_view idText, std::string_view 
   Window* window = TargetWindow();
   auto id = ParseNumber(idText);
   if (!window || !id) {
-    Refuse(std::string(command) + ": no such control " + std::string(idText));
+    Refuse(std::string(command) + ": no such control " + Shown(idText));
     return nullptr;
   }
   Control* control = window->Find(static_cast<int>(*id));
   if (!control) {
     Refuse(std::string(command) + ": window " + WindowName(*window) + " has no control " +
-           std::string(idText));
+           Shown(idText));
     return nullptr;
   }
   if (!control->IsInteractive()) {
     const char* state = control->IsDestroyed()  ? "destroyed"
                         : !control->IsVisible() ? "hidden"
                                                 : "disabled";
-    Refuse(std::string(command) + ": control " + std::string(idText) + " is " + state);
+    Refuse(std::string(command) + ": control " + Shown(idText) + " is " + state);
     return nullptr;
   }
   return control;
@@ -160,13 +207,13 @@ void ScriptBackend::Execute(std::string_view line) {
     std::string_view id = NextWord(rest);
     if (Control* control = TargetControl(id, command)) {
       if (!framework::user::TypeText(*control, UnescapeScriptText(rest))) {
-        Refuse("type: control " + std::string(id) + " takes no text");
+        Refuse("type: control " + Shown(id) + " takes no text");
       }
     }
   } else if (command == "click") {
     if (Control* control = TargetControl(rest, command)) {
       if (!framework::user::Click(*control))
-        Refuse("click: control " + std::string(rest) + " cannot be clicked");
+        Refuse("click: control " + Shown(rest) + " cannot be clicked");
     }
   } else if (command == "select" || command == "dblclick") {
     std::string_view id = NextWord(rest);
@@ -179,8 +226,7 @@ void ScriptBackend::Execute(std::string_view line) {
                       ? framework::user::Select(*control, static_cast<int>(*index))
                       : framework::user::DoubleClick(*control, static_cast<int>(*index));
       if (!done)
-        Refuse(std::string(command) + ": control " + std::string(id) + " has no item " +
-               std::string(rest));
+        Refuse(std::string(command) + ": control " + Shown(id) + " has no item " + Shown(rest));
     }
   } else if (command == "key") {
     Window* window = TargetWindow();
@@ -192,14 +238,14 @@ void ScriptBackend::Execute(std::string_view line) {
     } else if (rest == "escape" || rest == "close") {
       framework::user::RequestClose(*window);
     } else {
-      Refuse("key: unknown key " + std::string(rest));
+      Refuse("key: unknown key " + Shown(rest));
     }
   } else if (command == "window") {
     namedWindow_ = std::string(rest);
   } else if (command == "advance") {
     auto milliseconds = ParseNumber(rest);
     if (!milliseconds || *milliseconds < 0) {
-      Refuse("advance: not a number of milliseconds: " + std::string(rest));
+      Refuse("advance: not a number of milliseconds: " + Shown(rest));
     } else {
       Advance(*milliseconds);
     }
@@ -216,7 +262,7 @@ void ScriptBackend::Execute(std::string_view line) {
   } else if (command == "dump") {
     Dump();
   } else {
-    Refuse("unknown command: " + std::string(command));
+    Refuse("unknown command: " + Shown(command));
   }
 }
 
@@ -225,6 +271,8 @@ void ScriptBackend::Advance(std::int64_t milliseconds) {
   while (auto due = framework::NextTimerDue()) {
     if (*due > target)
       break;
+    if (framework::EndRequested())
+      return;
     if (*due > now_)
       now_ = *due;
     framework::FireDueTimers(now_);
@@ -238,6 +286,8 @@ void ScriptBackend::Advance(std::int64_t milliseconds) {
 void ScriptBackend::RunTimersOut() {
   std::int64_t bound = now_ + kRunBoundMs;
   while (auto due = framework::NextTimerDue()) {
+    if (framework::EndRequested())
+      return;
     if (*due > bound) {
       now_ = bound;
       Refuse("run: timers still set after " + std::to_string(kRunBoundMs) + " ms");
@@ -253,6 +303,7 @@ void ScriptBackend::RunTimersOut() {
 }
 
 void ScriptBackend::Dump() {
+  errno = 0;
   for (Window* window : framework::AllWindows()) {
     output_ << "window " << WindowName(*window) << ' ' << QuoteDumpText(window->Caption()) << ' '
             << (window->IsVisible() ? "shown" : "hidden") << '\n';
@@ -280,6 +331,8 @@ void ScriptBackend::Dump() {
             if (lines.size() >= (1 << 16)) {
               output_ << lines;
               lines.clear();
+              if (!output_)
+                return OutputLost(errno);
             }
           }
           output_ << lines;
@@ -299,6 +352,19 @@ void ScriptBackend::Dump() {
   }
   output_ << "end\n";
   output_.flush();
+  if (!output_)
+    OutputLost(errno);
+}
+
+void ScriptBackend::OutputLost(int error) {
+  // A write cut short by a termination signal is part of that ending.
+  if (!framework::EndRequested()) {
+    errors_ << "morvel: standard output cannot be written"
+            << (error != 0 ? std::string(": ") + std::strerror(error) : std::string())
+            << "; the script ends\n";
+    errors_.flush();
+  }
+  framework::RequestEnd(kLostOutputStatus);
 }
 
 }  // namespace headless

@@ -7,6 +7,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QPointer>
+#include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
 #include <QWindow>
@@ -19,9 +20,11 @@
 #include <utility>
 #include <vector>
 
+#include "framework/app.h"
 #include "framework/timers.h"
 #include "framework/window.h"
 #include "platform/session/session.h"
+#include "platform/session/termination.h"
 #include "ui/qt/file_chooser_view.h"
 #include "ui/qt/window_view.h"
 
@@ -96,6 +99,14 @@ class BackendCore : public InputGate {
           if (auto* view = now ? qobject_cast<WindowView*>(now->window()) : nullptr)
             view->FocusWidgetChanged(now);
         });
+    // A caught termination signal makes this descriptor readable for good.
+    if (int descriptor = platform::TerminationDescriptor(); descriptor >= 0) {
+      terminationNotifier_ = std::make_unique<QSocketNotifier>(descriptor, QSocketNotifier::Read);
+      QObject::connect(terminationNotifier_.get(), &QSocketNotifier::activated, [this] {
+        terminationNotifier_->setEnabled(false);
+        EndEveryLoop();
+      });
+    }
   }
 
   ~BackendCore() override {
@@ -193,7 +204,7 @@ class BackendCore : public InputGate {
     entry.loop = &loop;
     loops_.push_back(&entry);
     int outerDepth = std::exchange(depth_, 0);
-    while (!finished()) {
+    while (!finished() && !framework::EndRequested()) {
       entry.exited = false;
       if (loop.exec() != 0)
         break;  // the application is quitting
@@ -215,7 +226,7 @@ class BackendCore : public InputGate {
     dialog.open();
     int outerDepth = std::exchange(depth_, 0);
     ArmTimer();
-    if (!window.IsDestroyed())
+    if (!window.IsDestroyed() && !framework::EndRequested())
       loop.exec();
     depth_ = outerDepth;
     fileDialogs_.erase(std::find_if(fileDialogs_.begin(), fileDialogs_.end(),
@@ -267,6 +278,19 @@ class BackendCore : public InputGate {
       }
     }
     ArmTimer();
+  }
+
+  // The program is to end: every running loop returns, open-file dialogs
+  // cancelled, and the framework ends each window as Cancel would.
+  void EndEveryLoop() {
+    for (ModalLoop* entry : loops_) {
+      entry->exited = true;
+      entry->loop->exit(0);
+    }
+    for (auto& [model, dialog] : fileDialogs_) {
+      if (dialog)
+        dialog->reject();
+    }
   }
 
   // The busy cursor over the program's windows while it is busy, and the
@@ -344,6 +368,7 @@ class BackendCore : public InputGate {
   QElapsedTimer clock_;
   QTimer timer_;
   QMetaObject::Connection focusConnection_;
+  std::unique_ptr<QSocketNotifier> terminationNotifier_;
   std::vector<QPointer<WindowView>> views_;
   std::vector<ModalLoop*> loops_;
   std::vector<std::pair<framework::Window*, QPointer<FileChooserView>>> fileDialogs_;

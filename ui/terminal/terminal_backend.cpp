@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "framework/app.h"
 #include "framework/timers.h"
 #include "framework/user_input.h"
 #include "ui/terminal/display_text.h"
@@ -189,8 +190,10 @@ unsigned TerminalBackend::ActivateNextWindow() {
 
 int TerminalBackend::WaitMs() {
   std::optional<std::int64_t> due = framework::NextTimerDue();
+  // Never longer than that: a termination signal that came just before the
+  // wait began, and so did not interrupt it, is seen within a second.
   if (!due)
-    return -1;
+    return kLongestWaitMs;
   return static_cast<int>(std::clamp<std::int64_t>(*due - NowMs(), 0, kLongestWaitMs));
 }
 
@@ -210,7 +213,9 @@ void TerminalBackend::CloseForGoneTerminal() {
 }
 
 void TerminalBackend::RunModalLoop(Window& /*window*/, const std::function<bool()>& finished) {
-  while (!finished()) {
+  // A termination signal interrupts the wait for a key; the framework then
+  // ends each window as Cancel would.
+  while (!finished() && !framework::EndRequested()) {
     if (terminalGone_) {
       CloseForGoneTerminal();
       continue;

@@ -3,7 +3,9 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sched.h>
 #include <sqlite3.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +16,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -557,6 +560,123 @@ TEST_P(WriteProtectedSettingsStoreTest, StoredValuesAreReadButNeverWritten) {
     EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
     EXPECT_NE(errors.find("settings will not be saved"), std::string::npos) << errors;
   });
+}
+
+// A store whose layout version is higher than this program knows comes from
+// a newer Morvel: it is read where its layout allows, never written, and one
+// line says so. Before, it was written into like any other.
+TEST_F(SettingsStoreTest, StoreFromANewerMorvelIsReadButNeverWritten) {
+  const struct {
+    const char* name;
+    const char* newerLayout;
+    std::optional<std::string> read;
+  } cases[] = {
+      {"tables this one knows, and more", "CREATE TABLE history (path TEXT)", "/kept"},
+      {"a value table this one cannot read",
+       "DROP TABLE value; CREATE TABLE value (key TEXT, label TEXT, kind INTEGER, bytes BLOB)",
+       std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = root_ + "/" + std::to_string(&c - cases) + ".sqlite";
+    {
+      SettingsStore store(path);
+      ASSERT_TRUE(store.WriteString(kSection, "Search Directory", "/kept"));
+    }
+    {
+      RawDatabase raw(path);
+      raw.Execute(c.newerLayout);
+      raw.Execute("PRAGMA user_version = 3");
+    }
+    const std::string before = ReadFileBytes(path);
+    ::testing::internal::CaptureStderr();
+    {
+      SettingsStore store(path);
+      EXPECT_EQ(store.ReadString(kSection, "Search Directory"), c.read);
+      EXPECT_EQ(store.ReadString("Software\\Quenlith\\new key", "x"), std::nullopt);
+      EXPECT_FALSE(store.WriteString(kSection, "Search Directory", "/new"));
+      EXPECT_FALSE(store.WriteInt(kSection, "Subdirectory Flag", 1));
+      EXPECT_EQ(store.ReadString(kSection, "Search Directory"), c.read);
+    }
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ReadFileBytes(path), before);
+    EXPECT_EQ(errors, "morvel: settings store " + path +
+                          " cannot be written: it was written by a newer Morvel (schema version "
+                          "3, this one knows 0); settings will not be saved\n");
+  }
+}
+
+// A settings folder on a small file system of its own (a 256 KiB tmpfs),
+// mounted in a mount namespace of this process, so nothing outside sees it
+// and it goes with the process. Needs the right to mount; the test is
+// skipped where that is missing.
+class FullDiskSettingsStoreTest : public SettingsStoreTest {
+ protected:
+  void SetUp() override {
+    SettingsStoreTest::SetUp();
+    mountPoint_ = root_ + "/small";
+    fs::create_directories(mountPoint_);
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("tmpfs", mountPoint_.c_str(), "tmpfs", 0, "size=256k,mode=0700") != 0) {
+      GTEST_SKIP() << "a tmpfs cannot be mounted here: " << std::strerror(errno);
+    }
+    mounted_ = true;
+    ::setenv("XDG_CONFIG_HOME", mountPoint_.c_str(), 1);
+    databasePath_ = SettingsStore::DefaultDatabasePath("Quenlith");
+  }
+  void TearDown() override {
+    if (mounted_) {
+      ::umount(mountPoint_.c_str());
+    }
+    SettingsStoreTest::TearDown();
+  }
+
+  // Writes a file until the file system has no room left.
+  void FillUp() {
+    std::ofstream filler(mountPoint_ + "/filler", std::ios::binary);
+    const std::string block(4096, 'x');
+    while (filler.write(block.data(), static_cast<std::streamsize>(block.size())) &&
+           filler.flush()) {
+    }
+  }
+  void FreeUp() { fs::remove(mountPoint_ + "/filler"); }
+
+  std::string mountPoint_;
+  bool mounted_ = false;
+};
+
+// A full disk stopped the store being read ("cannot be read: disk I/O error",
+// empty criteria) although the file held every value: SQLite could not make
+// its shared-memory file. Now the values are read, writes are refused with
+// one line saying why, and once there is room again they are saved as before.
+TEST_F(FullDiskSettingsStoreTest, StoredValuesAreReadAndWritesRefusedUntilThereIsRoom) {
+  {
+    SettingsStore store(databasePath_);
+    ASSERT_TRUE(store.WriteString(kSection, "Search Directory", "/kept"));
+    ASSERT_TRUE(store.WriteInt(kSection, "Subdirectory Flag", 1));
+  }
+  FillUp();
+  const std::string before = ReadFileBytes(databasePath_);
+  ::testing::internal::CaptureStderr();
+  {
+    SettingsStore store(databasePath_);
+    EXPECT_EQ(store.ReadString(kSection, "Search Directory"), "/kept");
+    EXPECT_EQ(store.ReadInt(kSection, "Subdirectory Flag"), 1);
+    EXPECT_FALSE(store.WriteString(kSection, "Search Directory", "/lost"));
+    EXPECT_FALSE(store.WriteInt(kSection, "Subdirectory Flag", 0));
+    EXPECT_EQ(store.ReadString(kSection, "Search Directory"), "/kept");
+  }
+  const std::string errors = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(ReadFileBytes(databasePath_), before);
+  EXPECT_EQ(errors, "morvel: settings store " + databasePath_ +
+                        " cannot be written: its companion files cannot be created (disk I/O "
+                        "error); settings will not be saved\n");
+
+  FreeUp();
+  SettingsStore store(databasePath_);
+  EXPECT_TRUE(store.WriteString(kSection, "Search Directory", "/saved"));
+  EXPECT_EQ(store.ReadString(kSection, "Search Directory"), "/saved");
 }
 
 }  // namespace

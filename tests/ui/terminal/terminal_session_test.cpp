@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/settings/settings_store.h"
 #include "tests/ui/terminal/tmux_session.h"
 
 namespace {
@@ -621,17 +622,8 @@ TEST(TerminalSession, TheSearchGoesOnWhileATerminalEditorRunsAndAcrossCtrlZ) {
   EXPECT_EQ(session.ModesAfter(), session.ModesBefore());
 }
 
-// The terminal's emulator is killed and no hang-up reaches the program: reading
-// the terminal fails from then on, and the program ends as Cancel would.
-TEST(TerminalSession, ATerminalThatGoesAwayEndsTheProgramWithNothingSaved) {
-  TmuxSession session(80, 24, {{"IGNORE_HANGUP", "1"}});
-  ASSERT_TRUE(session.WaitForText(kCriteriaCaption)) << session.LastScreen();
-  session.Type("/typed/before/the/terminal/went");
-  ASSERT_TRUE(session.WaitForText("/typed/before")) << session.LastScreen();
-  int pid = session.ProgramPid();
-  ASSERT_GT(pid, 0);
-  session.KillShellThenServer();
-
+// Whether the process ends within ten seconds; it is killed when it does not.
+bool EndsInTime(int pid) {
   auto running = [pid] {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     std::string field;
@@ -647,7 +639,20 @@ TEST(TerminalSession, ATerminalThatGoesAwayEndsTheProgramWithNothingSaved) {
   }
   if (!ended)
     ::kill(pid, SIGKILL);
-  EXPECT_TRUE(ended) << "still running with no terminal";
+  return ended;
+}
+
+// The terminal's emulator is killed and no hang-up reaches the program: reading
+// the terminal fails from then on, and the program ends as Cancel would.
+TEST(TerminalSession, ATerminalThatGoesAwayEndsTheProgramWithNothingSaved) {
+  TmuxSession session(80, 24, {{"IGNORE_HANGUP", "1"}});
+  ASSERT_TRUE(session.WaitForText(kCriteriaCaption)) << session.LastScreen();
+  session.Type("/typed/before/the/terminal/went");
+  ASSERT_TRUE(session.WaitForText("/typed/before")) << session.LastScreen();
+  int pid = session.ProgramPid();
+  ASSERT_GT(pid, 0);
+  session.KillShellThenServer();
+  EXPECT_TRUE(EndsInTime(pid)) << "still running with no terminal";
 
   for (const auto& entry : std::filesystem::recursive_directory_iterator(session.ConfigHome())) {
     if (!entry.is_regular_file())
@@ -657,6 +662,60 @@ TEST(TerminalSession, ATerminalThatGoesAwayEndsTheProgramWithNothingSaved) {
     EXPECT_EQ(content.find("/typed/before"), std::string::npos) << entry.path();
   }
 }
+
+// A signal, or the terminal closed, while the results window is open: the
+// program ends as Cancel would, the settings closed into their one file (a
+// copy of it alone holds the search), and the terminal given back. Before, the
+// values stayed in registry.sqlite-wal until the next start.
+struct Ending {
+  const char* name;
+  // Keys, or a signal sent to the program; neither: the terminal is closed.
+  std::vector<std::string> keys;
+  int signal;
+};
+
+class TerminalEnding : public testing::TestWithParam<Ending> {};
+
+TEST_P(TerminalEnding, EndsAsCancelWithTheSettingsInTheirFile) {
+  const Ending& ending = GetParam();
+  ScratchDir tree;
+  tree.Write("a.txt", "needle\n");
+  TmuxSession session(80, 24);
+  EnterCriteria(session, tree.Path(), "*.txt", "needle");
+  session.Keys({"Enter"});
+  ASSERT_TRUE(session.WaitForText("+ " + tree.Path() + "/a.txt")) << session.LastScreen();
+  int pid = session.ProgramPid();
+  ASSERT_GT(pid, 0);
+
+  if (!ending.keys.empty()) {
+    session.Keys(ending.keys);
+  } else if (ending.signal != 0) {
+    ASSERT_EQ(::kill(pid, ending.signal), 0);
+  } else {
+    session.KillShellThenServer();
+  }
+  if (ending.keys.empty() && ending.signal == 0) {
+    EXPECT_TRUE(EndsInTime(pid)) << "still running with no terminal";
+  } else {
+    EXPECT_EQ(session.WaitForExit(), 128 + (ending.signal ? ending.signal : SIGINT));
+    EXPECT_EQ(session.ModesAfter(), session.ModesBefore());
+    EXPECT_EQ(session.Format("#{alternate_on}"), "0");
+  }
+
+  const std::string database = session.ConfigHome() + "/Quenlith/registry.sqlite";
+  EXPECT_FALSE(std::filesystem::exists(database + "-wal"));
+  ScratchDir copy;
+  std::filesystem::copy_file(database, copy.Path() + "/copy.sqlite");
+  platform::SettingsStore backup(copy.Path() + "/copy.sqlite");
+  EXPECT_EQ(backup.ReadString("Software\\Quenlith\\morvel\\Find Files Dialog", "Search Directory"),
+            tree.Path());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryEnding, TerminalEnding,
+    testing::Values(Ending{"CtrlC", {"C-c"}, 0}, Ending{"Terminate", {}, SIGTERM},
+                    Ending{"HangUp", {}, SIGHUP}, Ending{"TerminalClosed", {}, 0}),
+    [](const testing::TestParamInfo<Ending>& ending) { return std::string(ending.param.name); });
 
 struct WayOut {
   const char* name;
