@@ -2,10 +2,11 @@
 # Installs the build into a scratch prefix and checks where the files went and
 # that the installed program finds its desktop module there, also once the
 # whole tree is moved, and says so in one line when the module is gone.
-#   installed_layout_test.sh CMAKE BUILD_DIR
+#   installed_layout_test.sh CMAKE BUILD_DIR [SANITIZED]
 set -eu
 cmake=$1
 build=$2
+sanitized=${3:-OFF}
 scratch=$(mktemp -d /tmp/morvel-install-XXXXXX)
 trap 'rm -rf "$scratch"' EXIT
 failures=0
@@ -53,7 +54,11 @@ esac
 
 # Without its own path (no /proc) the program looks for no module at all, rather than at paths
 # relative to the current folder. Needs a mount namespace of its own (root).
-if unshare -m true 2>/dev/null; then
+# A sanitizer's run-time reads its options and its leak check from /proc, so
+# only a plain build can run without it.
+if [ "$sanitized" = ON ]; then
+  echo "skipped the check without /proc: the sanitizers need /proc"
+elif unshare -m true 2>/dev/null; then
   said=$(unshare -m sh -c 'umount -l /proc &&
     env -u WAYLAND_DISPLAY DISPLAY=:99 MORVEL_UI=qt "$1" </dev/null 2>&1 >/dev/null' sh \
     "$scratch/moved/bin/morvel" || true)
