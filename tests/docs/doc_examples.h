@@ -35,7 +35,8 @@ struct Example {
   std::string Text() const;
 };
 
-// The documents that hold examples, relative to the source tree.
+// The documents read for examples (and for blocks that should be one),
+// relative to the source tree.
 const std::vector<std::string>& Documents();
 std::string ReadDocument(const std::string& document);
 
