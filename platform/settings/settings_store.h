@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -51,9 +52,11 @@ class SettingsStore {
 
   // keyPath is a backslash-separated key path such as
   // "Software\\Quenlith\\morvel\\Find Files Dialog"; empty components are ignored.
-  // Reads create the missing keys (every ancestor too). The stored type is not
-  // examined: a string read takes the bytes before the first zero byte, an integer
-  // read takes data of exactly 4 bytes, little-endian; anything else is nullopt.
+  // Reads create the missing keys (every ancestor too). Both systems read a
+  // value by the rule of value_data.h, whatever its stored type: a string read
+  // takes the bytes before the first zero byte, or the whole value when it
+  // holds none; an integer read takes data of exactly 4 bytes, little-endian,
+  // and nothing else. A value that is missing or cannot be read is nullopt.
   std::optional<std::string> ReadString(std::string_view keyPath, std::string_view name);
   std::optional<std::int32_t> ReadInt(std::string_view keyPath, std::string_view name);
 
@@ -63,13 +66,23 @@ class SettingsStore {
   bool WriteInt(std::string_view keyPath, std::string_view name, std::int32_t value);
 
  private:
-  struct Connection;
+  // The system's store of value bytes: one SQLite connection, or nothing for
+  // the registry.
+  struct Backend;
 
-  std::optional<std::string> ReadData(std::string_view keyPath, std::string_view name);
-  bool WriteData(std::string_view keyPath, std::string_view name, int type, std::string_view data);
+  // The bytes of one value, or nullopt when the key path has no component.
+  std::optional<std::string> ReadValue(std::string_view keyPath, std::string_view name);
+
+  // The bytes of one value, by the key path's every ancestor and itself
+  // ({"a", "a\\b"} for "a\\b", never empty) and the value's name. One
+  // implementation per system; the typed reads and writes above are shared.
+  std::optional<std::string> ReadData(const std::vector<std::string>& keyPaths,
+                                      std::string_view name);
+  bool WriteData(const std::vector<std::string>& keyPaths, std::string_view name, int type,
+                 std::string_view data);
 
   std::string databasePath_;
-  std::unique_ptr<Connection> connection_;
+  std::unique_ptr<Backend> backend_;
 };
 
 }  // namespace platform

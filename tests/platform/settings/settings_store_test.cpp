@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/platform/settings/stored_value_cases.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/unprivileged.h"
 
@@ -272,34 +273,20 @@ TEST_F(SettingsStoreTest, StringValueEndsAtItsFirstZeroByte) {
   EXPECT_EQ(raw.Rows("SELECT data FROM value"), std::vector<std::string>{std::string("ab\0", 3)});
 }
 
+// The table of stored values that both systems are tested with, planted as
+// rows. A string stored without its zero byte read as nothing here, and as the
+// whole value from the registry.
 TEST_F(SettingsStoreTest, ReadTakesTheDataAsAskedWhenItFitsAndIgnoresTheType) {
   {
     SettingsStore store(databasePath_);
     ASSERT_TRUE(store.WriteInt(kSection, "setup", 0));  // creates the database
   }
-  struct Case {
-    std::string data;
-    int type;
-    std::optional<std::string> asString;
-    std::optional<std::int32_t> asInt;
-  };
-  const std::vector<Case> cases = {
-      {std::string("\x01\x02\x03", 3), 4, std::nullopt, std::nullopt},
-      {std::string("\x01\x00\x00\x00\x00", 5), 4, "\x01", std::nullopt},
-      {"no zero byte", 1, std::nullopt, std::nullopt},
-      {"", 1, std::nullopt, std::nullopt},
-      {std::string("abc\0def", 7), 1, "abc", std::nullopt},
-      {std::string("ab\0\0", 4), 1, "ab", 0x6261},
-      {std::string("\x05\x00\x00\x00", 4), 4, "\x05", 5},
-      {std::string("\xFF\xFF\xFF\xFF", 4), 7, std::nullopt, -1},
-  };
   RawDatabase raw(databasePath_);
   SettingsStore store(databasePath_);
-  for (std::size_t i = 0; i < cases.size(); ++i) {
-    std::string name = "value " + std::to_string(i);
-    raw.InsertValue(kSection, name, cases[i].type, cases[i].data);
-    EXPECT_EQ(store.ReadString(kSection, name), cases[i].asString) << name;
-    EXPECT_EQ(store.ReadInt(kSection, name), cases[i].asInt) << name;
+  for (const testing_support::StoredValueCase& c : testing_support::StoredValueCases()) {
+    raw.InsertValue(kSection, c.what, c.type, c.data);
+    EXPECT_EQ(store.ReadString(kSection, c.what), c.asString) << c.what;
+    EXPECT_EQ(store.ReadInt(kSection, c.what), c.asInt) << c.what;
   }
 }
 
