@@ -2,6 +2,8 @@
 // only moves the bytes of a value in and out of its store.
 #include "platform/settings/settings_store.h"
 
+#include <utility>
+
 #include "platform/settings/value_data.h"
 
 namespace platform {
@@ -26,6 +28,9 @@ std::vector<std::string> KeyPathWithAncestors(std::string_view keyPath) {
 }
 
 }  // namespace
+
+SettingsStore::SettingsStore(std::string databasePath)
+    : SettingsStore(std::move(databasePath), BusyClock::Steady()) {}
 
 std::optional<std::string> SettingsStore::ReadValue(std::string_view keyPath,
                                                     std::string_view name) {

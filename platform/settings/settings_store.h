@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/settings/busy_clock.h"
+
 namespace platform {
 
 // Per-user settings as a tree of backslash-separated key paths holding named
@@ -21,10 +23,12 @@ namespace platform {
 // for a writer. A write that finds another process holding the write lock waits
 // at most about a second, and the writes that follow it within the same user
 // action (calls less than a quarter of a second apart) share that wait; then
-// they fail silently and nothing stored is lost. While the store is open SQLite
-// keeps two companion files beside the database (-wal and -shm); when it is
-// destroyed every value is checkpointed into the database file itself, so a copy
-// of that one file holds all the settings.
+// they fail silently and nothing stored is lost. That time is told and slept
+// by the store's BusyClock (busy_clock.h), the steady clock unless one is
+// given. While the store is open SQLite keeps two companion files beside the
+// database (-wal and -shm); when it is destroyed every value is checkpointed
+// into the database file itself, so a copy of that one file holds all the
+// settings.
 //
 // A database that cannot be opened, is not a database, or belongs to something
 // else is never changed: reads give nullopt, writes return false, and one line on
@@ -44,6 +48,9 @@ class SettingsStore {
   static std::string DefaultDatabasePath(std::string_view registryKey);
 
   explicit SettingsStore(std::string databasePath);
+  // busyClock must outlive the store. The registry never makes a call wait,
+  // so on Windows it is never asked.
+  SettingsStore(std::string databasePath, BusyClock& busyClock);
   ~SettingsStore();
   SettingsStore(const SettingsStore&) = delete;
   SettingsStore& operator=(const SettingsStore&) = delete;

@@ -421,9 +421,8 @@ std::string SettingsStore::DefaultDatabasePath(std::string_view registryKey) {
   return JoinPath(JoinPath(base, registryKey), "registry.sqlite");
 }
 
-SettingsStore::SettingsStore(std::string databasePath)
-    : databasePath_(std::move(databasePath)),
-      backend_(std::make_unique<Backend>(BusyClock::Steady())) {}
+SettingsStore::SettingsStore(std::string databasePath, BusyClock& busyClock)
+    : databasePath_(std::move(databasePath)), backend_(std::make_unique<Backend>(busyClock)) {}
 
 SettingsStore::~SettingsStore() {
   backend_->Close();

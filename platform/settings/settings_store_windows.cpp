@@ -54,7 +54,8 @@ std::string SettingsStore::DefaultDatabasePath(std::string_view /*registryKey*/)
 // Every operation opens its keys and closes them again: nothing is held between operations.
 struct SettingsStore::Backend {};
 
-SettingsStore::SettingsStore(std::string databasePath) : databasePath_(std::move(databasePath)) {}
+SettingsStore::SettingsStore(std::string databasePath, BusyClock& /*busyClock*/)
+    : databasePath_(std::move(databasePath)) {}
 
 SettingsStore::~SettingsStore() = default;
 
