@@ -5,6 +5,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/settings/busy_clock.h"
 
 namespace platform {
 
@@ -20,10 +23,12 @@ namespace platform {
 // for a writer. A write that finds another process holding the write lock waits
 // at most about a second, and the writes that follow it within the same user
 // action (calls less than a quarter of a second apart) share that wait; then
-// they fail silently and nothing stored is lost. While the store is open SQLite
-// keeps two companion files beside the database (-wal and -shm); when it is
-// destroyed every value is checkpointed into the database file itself, so a copy
-// of that one file holds all the settings.
+// they fail silently and nothing stored is lost. That time is told and slept
+// by the store's BusyClock (busy_clock.h), the steady clock unless one is
+// given. While the store is open SQLite keeps two companion files beside the
+// database (-wal and -shm); when it is destroyed every value is checkpointed
+// into the database file itself, so a copy of that one file holds all the
+// settings.
 //
 // A database that cannot be opened, is not a database, or belongs to something
 // else is never changed: reads give nullopt, writes return false, and one line on
@@ -43,6 +48,9 @@ class SettingsStore {
   static std::string DefaultDatabasePath(std::string_view registryKey);
 
   explicit SettingsStore(std::string databasePath);
+  // busyClock must outlive the store. The registry never makes a call wait,
+  // so on Windows it is never asked.
+  SettingsStore(std::string databasePath, BusyClock& busyClock);
   ~SettingsStore();
   SettingsStore(const SettingsStore&) = delete;
   SettingsStore& operator=(const SettingsStore&) = delete;
@@ -51,9 +59,11 @@ class SettingsStore {
 
   // keyPath is a backslash-separated key path such as
   // "Software\\Quenlith\\morvel\\Find Files Dialog"; empty components are ignored.
-  // Reads create the missing keys (every ancestor too). The stored type is not
-  // examined: a string read takes the bytes before the first zero byte, an integer
-  // read takes data of exactly 4 bytes, little-endian; anything else is nullopt.
+  // Reads create the missing keys (every ancestor too). Both systems read a
+  // value by the rule of value_data.h, whatever its stored type: a string read
+  // takes the bytes before the first zero byte, or the whole value when it
+  // holds none; an integer read takes data of exactly 4 bytes, little-endian,
+  // and nothing else. A value that is missing or cannot be read is nullopt.
   std::optional<std::string> ReadString(std::string_view keyPath, std::string_view name);
   std::optional<std::int32_t> ReadInt(std::string_view keyPath, std::string_view name);
 
@@ -63,13 +73,23 @@ class SettingsStore {
   bool WriteInt(std::string_view keyPath, std::string_view name, std::int32_t value);
 
  private:
-  struct Connection;
+  // The system's store of value bytes: one SQLite connection, or nothing for
+  // the registry.
+  struct Backend;
 
-  std::optional<std::string> ReadData(std::string_view keyPath, std::string_view name);
-  bool WriteData(std::string_view keyPath, std::string_view name, int type, std::string_view data);
+  // The bytes of one value, or nullopt when the key path has no component.
+  std::optional<std::string> ReadValue(std::string_view keyPath, std::string_view name);
+
+  // The bytes of one value, by the key path's every ancestor and itself
+  // ({"a", "a\\b"} for "a\\b", never empty) and the value's name. One
+  // implementation per system; the typed reads and writes above are shared.
+  std::optional<std::string> ReadData(const std::vector<std::string>& keyPaths,
+                                      std::string_view name);
+  bool WriteData(const std::vector<std::string>& keyPaths, std::string_view name, int type,
+                 std::string_view data);
 
   std::string databasePath_;
-  std::unique_ptr<Connection> connection_;
+  std::unique_ptr<Backend> backend_;
 };
 
 }  // namespace platform

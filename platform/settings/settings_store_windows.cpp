@@ -1,38 +1,23 @@
 #include <windows.h>
 
-#include <algorithm>
 #include <utility>
 
 #include "platform/settings/settings_store.h"
 #include "platform/settings/value_data.h"
 
+// The shared layer hands over the registry's own type numbers.
+static_assert(platform::kStringValueType == REG_SZ && platform::kIntegerValueType == REG_DWORD);
+
 namespace platform {
 
 namespace {
-
-// The key path as the registry takes it: empty components dropped.
-std::string CleanKeyPath(std::string_view keyPath) {
-  std::string path;
-  while (!keyPath.empty()) {
-    std::size_t end = keyPath.find('\\');
-    std::string_view component = keyPath.substr(0, end);
-    keyPath = end == std::string_view::npos ? std::string_view() : keyPath.substr(end + 1);
-    if (component.empty())
-      continue;
-    if (!path.empty())
-      path += '\\';
-    path += component;
-  }
-  return path;
-}
 
 // One key of HKEY_CURRENT_USER, opened (and created with every missing
 // ancestor) for one operation and closed at its end.
 class Key {
  public:
-  Key(std::string_view keyPath, bool forWriting) {
-    std::string path = CleanKeyPath(keyPath);
-    if (path.empty() || path.find('\0') != std::string::npos)
+  Key(const std::string& path, bool forWriting) {
+    if (path.find('\0') != std::string::npos)
       return;
     if (::RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
                           KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &key_,
@@ -59,8 +44,25 @@ class Key {
   HKEY key_ = nullptr;
 };
 
-std::optional<std::string> ReadValue(std::string_view keyPath, std::string_view name) {
-  Key key(keyPath, false);
+}  // namespace
+
+// The registry needs no file: the store is the current user's branch of it.
+std::string SettingsStore::DefaultDatabasePath(std::string_view /*registryKey*/) {
+  return "HKEY_CURRENT_USER";
+}
+
+// Every operation opens its keys and closes them again: nothing is held between operations.
+struct SettingsStore::Backend {};
+
+SettingsStore::SettingsStore(std::string databasePath, BusyClock& /*busyClock*/)
+    : databasePath_(std::move(databasePath)) {}
+
+SettingsStore::~SettingsStore() = default;
+
+// The registry creates a key's missing ancestors itself.
+std::optional<std::string> SettingsStore::ReadData(const std::vector<std::string>& keyPaths,
+                                                   std::string_view name) {
+  Key key(keyPaths.back(), false);
   std::string valueName(name);
   if (!key.Get() || valueName.find('\0') != std::string::npos)
     return std::nullopt;
@@ -81,52 +83,15 @@ std::optional<std::string> ReadValue(std::string_view keyPath, std::string_view 
   return std::nullopt;
 }
 
-bool WriteValue(std::string_view keyPath, std::string_view name, DWORD type,
-                const std::string& data) {
-  Key key(keyPath, true);
+bool SettingsStore::WriteData(const std::vector<std::string>& keyPaths, std::string_view name,
+                              int type, std::string_view data) {
+  Key key(keyPaths.back(), true);
   std::string valueName(name);
   if (!key.Get() || valueName.find('\0') != std::string::npos)
     return false;
-  return ::RegSetValueExA(key.Get(), valueName.c_str(), 0, type,
+  return ::RegSetValueExA(key.Get(), valueName.c_str(), 0, static_cast<DWORD>(type),
                           reinterpret_cast<const BYTE*>(data.data()),
                           static_cast<DWORD>(data.size())) == ERROR_SUCCESS;
-}
-
-}  // namespace
-
-// The registry needs no file: the store is the current user's branch of it.
-std::string SettingsStore::DefaultDatabasePath(std::string_view /*registryKey*/) {
-  return "HKEY_CURRENT_USER";
-}
-
-// Every operation opens its keys and closes them again: nothing is held between operations.
-struct SettingsStore::Connection {};
-
-SettingsStore::SettingsStore(std::string databasePath) : databasePath_(std::move(databasePath)) {}
-
-SettingsStore::~SettingsStore() = default;
-
-std::optional<std::string> SettingsStore::ReadString(std::string_view keyPath,
-                                                     std::string_view name) {
-  std::optional<std::string> data = ReadValue(keyPath, name);
-  if (data)
-    data->resize(std::min(data->size(), data->find('\0')));
-  return data;
-}
-
-std::optional<std::int32_t> SettingsStore::ReadInt(std::string_view keyPath,
-                                                   std::string_view name) {
-  std::optional<std::string> data = ReadValue(keyPath, name);
-  return data ? IntFromData(*data) : std::nullopt;
-}
-
-bool SettingsStore::WriteString(std::string_view keyPath, std::string_view name,
-                                std::string_view value) {
-  return WriteValue(keyPath, name, REG_SZ, StringData(value));
-}
-
-bool SettingsStore::WriteInt(std::string_view keyPath, std::string_view name, std::int32_t value) {
-  return WriteValue(keyPath, name, REG_DWORD, IntData(value));
 }
 
 }  // namespace platform

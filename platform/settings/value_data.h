@@ -1,6 +1,7 @@
 // The bytes a stored value holds, the same in the SQLite store and the
-// registry: a string is its bytes up to the first zero byte and one zero byte;
-// an integer is 4 bytes, little-endian.
+// registry, and the one rule by which both systems read them back: a string
+// is its bytes up to the first zero byte and one zero byte; an integer is 4
+// bytes, little-endian.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,11 @@
 #include <string_view>
 
 namespace platform {
+
+// Value types, numbered as the registry numbers them (REG_SZ, REG_DWORD), so
+// that the SQLite store's type column reads like the registry's.
+constexpr int kStringValueType = 1;
+constexpr int kIntegerValueType = 4;
 
 inline std::string StringData(std::string_view value) {
   std::string data(value.substr(0, value.find('\0')));
@@ -24,8 +30,15 @@ inline std::string IntData(std::int32_t value) {
   return data;
 }
 
-// Only data of exactly 4 bytes is an integer.
-inline std::optional<std::int32_t> IntFromData(const std::string& data) {
+// The bytes before the first zero byte, or the whole value when it holds none,
+// as the registry's own readers return a string that was stored without its
+// terminating zero byte. Whatever the value's type.
+inline std::string StringFromData(std::string_view data) {
+  return std::string(data.substr(0, data.find('\0')));
+}
+
+// Only data of exactly 4 bytes is an integer, whatever the value's type.
+inline std::optional<std::int32_t> IntFromData(std::string_view data) {
   if (data.size() != 4)
     return std::nullopt;
   std::uint32_t bits = 0;

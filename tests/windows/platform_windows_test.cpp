@@ -15,6 +15,7 @@
 #include "platform/process/default_editor.h"
 #include "platform/process/process.h"
 #include "platform/settings/settings_store.h"
+#include "tests/platform/settings/stored_value_cases.h"
 #include "tests/windows/temp_tree_windows.h"
 
 namespace {
@@ -58,13 +59,20 @@ class RegistryTest : public ::testing::Test {
       data->assign(buffer, size);
     return type;
   }
+  // Stores the bytes as they are. A nonzero byte follows them in the buffer:
+  // RegSetValueExA counts in a string's terminating zero byte that the count
+  // left out, when it finds one there.
   void Put(const std::string& name, DWORD type, const std::string& bytes) {
     HKEY key;
     ASSERT_EQ(::RegCreateKeyExA(HKEY_CURRENT_USER, section_.c_str(), 0, nullptr, 0, KEY_SET_VALUE,
                                 nullptr, &key, nullptr),
               ERROR_SUCCESS);
-    ::RegSetValueExA(key, name.c_str(), 0, type, reinterpret_cast<const BYTE*>(bytes.data()),
-                     static_cast<DWORD>(bytes.size()));
+    const std::string buffer = bytes + 'X';
+    EXPECT_EQ(
+        ::RegSetValueExA(key, name.c_str(), 0, type, reinterpret_cast<const BYTE*>(buffer.data()),
+                         static_cast<DWORD>(bytes.size())),
+        ERROR_SUCCESS)
+        << name;
     ::RegCloseKey(key);
   }
 
@@ -101,6 +109,16 @@ TEST_F(RegistryTest, WronglySizedIntegersGiveTheDefault) {
   // The type is not examined: four bytes are an integer whatever their type.
   Put("Four", REG_BINARY, std::string("\7\0\0\0", 4));
   EXPECT_EQ(store_.ReadInt(section_, "Four"), 7);
+}
+
+// The table the SQLite store is tested with, planted in the registry: both
+// systems read a stored value by one rule.
+TEST_F(RegistryTest, ValuesReadByTheRuleOfEverySystem) {
+  for (const testing_support::StoredValueCase& c : testing_support::StoredValueCases()) {
+    Put(c.what, static_cast<DWORD>(c.type), c.data);
+    EXPECT_EQ(store_.ReadString(section_, c.what), c.asString) << c.what;
+    EXPECT_EQ(store_.ReadInt(section_, c.what), c.asInt) << c.what;
+  }
 }
 
 TEST_F(RegistryTest, WritingFewerValuesKeepsTheOthers) {

@@ -23,9 +23,10 @@
 #include <iterator>
 #include <optional>
 #include <random>
-#include <thread>
 #include <vector>
 
+#include "tests/platform/settings/manual_busy_clock.h"
+#include "tests/platform/settings/stored_value_cases.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/unprivileged.h"
 
@@ -33,6 +34,8 @@ namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using testing_support::ManualBusyClock;
 
 constexpr const char* kSection = "Software\\Quenlith\\morvel\\Find Files Dialog";
 
@@ -96,7 +99,6 @@ class RawDatabase {
     EXPECT_EQ(sqlite3_step(statement), SQLITE_DONE);
     sqlite3_finalize(statement);
   }
-  sqlite3* Get() const { return db_; }
 
  private:
   sqlite3* db_ = nullptr;
@@ -157,10 +159,6 @@ class OtherProcessLock {
   pid_t child_ = -1;
   int toChild_ = -1;
 };
-
-double SecondsSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 class SettingsStoreTest : public ::testing::Test {
  protected:
@@ -272,34 +270,20 @@ TEST_F(SettingsStoreTest, StringValueEndsAtItsFirstZeroByte) {
   EXPECT_EQ(raw.Rows("SELECT data FROM value"), std::vector<std::string>{std::string("ab\0", 3)});
 }
 
+// The table of stored values that both systems are tested with, planted as
+// rows. A string stored without its zero byte read as nothing here, and as the
+// whole value from the registry.
 TEST_F(SettingsStoreTest, ReadTakesTheDataAsAskedWhenItFitsAndIgnoresTheType) {
   {
     SettingsStore store(databasePath_);
     ASSERT_TRUE(store.WriteInt(kSection, "setup", 0));  // creates the database
   }
-  struct Case {
-    std::string data;
-    int type;
-    std::optional<std::string> asString;
-    std::optional<std::int32_t> asInt;
-  };
-  const std::vector<Case> cases = {
-      {std::string("\x01\x02\x03", 3), 4, std::nullopt, std::nullopt},
-      {std::string("\x01\x00\x00\x00\x00", 5), 4, "\x01", std::nullopt},
-      {"no zero byte", 1, std::nullopt, std::nullopt},
-      {"", 1, std::nullopt, std::nullopt},
-      {std::string("abc\0def", 7), 1, "abc", std::nullopt},
-      {std::string("ab\0\0", 4), 1, "ab", 0x6261},
-      {std::string("\x05\x00\x00\x00", 4), 4, "\x05", 5},
-      {std::string("\xFF\xFF\xFF\xFF", 4), 7, std::nullopt, -1},
-  };
   RawDatabase raw(databasePath_);
   SettingsStore store(databasePath_);
-  for (std::size_t i = 0; i < cases.size(); ++i) {
-    std::string name = "value " + std::to_string(i);
-    raw.InsertValue(kSection, name, cases[i].type, cases[i].data);
-    EXPECT_EQ(store.ReadString(kSection, name), cases[i].asString) << name;
-    EXPECT_EQ(store.ReadInt(kSection, name), cases[i].asInt) << name;
+  for (const testing_support::StoredValueCase& c : testing_support::StoredValueCases()) {
+    raw.InsertValue(kSection, c.what, c.type, c.data);
+    EXPECT_EQ(store.ReadString(kSection, c.what), c.asString) << c.what;
+    EXPECT_EQ(store.ReadInt(kSection, c.what), c.asInt) << c.what;
   }
 }
 
@@ -313,17 +297,15 @@ TEST_F(SettingsStoreTest, TwoStoresOnOneFileSeeEachOthersWrites) {
 }
 
 TEST_F(SettingsStoreTest, WriteWaitsForAnotherCopysTransaction) {
-  SettingsStore store(databasePath_);
+  ManualBusyClock clock;
+  SettingsStore store(databasePath_, clock);
   ASSERT_TRUE(store.WriteInt(kSection, "Ignore Case Flag", 0));
   RawDatabase otherCopy(databasePath_);
   otherCopy.Execute("BEGIN EXCLUSIVE");
-  std::thread finisher([&otherCopy] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    sqlite3_exec(otherCopy.Get(), "COMMIT", nullptr, nullptr, nullptr);
-  });
-  bool written = store.WriteInt(kSection, "Ignore Case Flag", 1);
-  finisher.join();
-  EXPECT_TRUE(written);
+  clock.After(300ms, [&otherCopy] { otherCopy.Execute("COMMIT"); });
+  EXPECT_TRUE(store.WriteInt(kSection, "Ignore Case Flag", 1));
+  EXPECT_GE(clock.Slept(), 300ms);
+  EXPECT_LT(clock.Slept(), 1s);
   EXPECT_EQ(store.ReadInt(kSection, "Ignore Case Flag"), 1);
 }
 
@@ -339,31 +321,29 @@ TEST_F(SettingsStoreTest, StoreLockedByAnotherProcessIsReadAtOnceAndSavesGiveUpO
     }
   }
   OtherProcessLock lock(databasePath_);
-  SettingsStore store(databasePath_);
+  ManualBusyClock clock;
+  SettingsStore store(databasePath_, clock);
 
-  auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < 20; ++i) {
     EXPECT_EQ(store.ReadString(kSection, "Saved directory #" + std::to_string(i)),
               "/dir" + std::to_string(i));
   }
   EXPECT_EQ(store.ReadInt("Software\\Quenlith\\morvel\\New Section", "x"), std::nullopt);
-  EXPECT_LT(SecondsSince(start), 1.0) << "reads waited for the writer";
+  EXPECT_EQ(clock.Slept(), 0s) << "reads waited for the writer";
 
-  start = std::chrono::steady_clock::now();
-  for (int i = 0; i < 30; ++i) {
+  EXPECT_FALSE(store.WriteString(kSection, "Saved directory #0", "/new"));
+  EXPECT_EQ(clock.Slept(), 1s) << "the first write of a save waits about a second";
+  for (int i = 1; i < 30; ++i) {
     EXPECT_FALSE(store.WriteString(kSection, "Saved directory #" + std::to_string(i), "/new"));
   }
-  EXPECT_LT(SecondsSince(start), 3.0) << "each write of one save waited on its own";
+  EXPECT_EQ(clock.Slept(), 1s) << "each write of one save waited on its own";
 
   // A later action waits again, and gets through once the other process is done.
-  std::this_thread::sleep_for(std::chrono::milliseconds(400));
-  std::thread release([&lock] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    lock.Release(true);
-  });
-  bool written = store.WriteString(kSection, "Search Directory", "/after");
-  release.join();
-  EXPECT_TRUE(written);
+  clock.Advance(400ms);
+  clock.After(200ms, [&lock] { lock.Release(true); });
+  EXPECT_TRUE(store.WriteString(kSection, "Search Directory", "/after"));
+  EXPECT_GE(clock.Slept(), 1s + 200ms);
+  EXPECT_LT(clock.Slept(), 2s) << "the later action gave up before the lock was let go";
   for (int i = 0; i < 20; ++i) {
     EXPECT_EQ(store.ReadString(kSection, "Saved directory #" + std::to_string(i)),
               "/dir" + std::to_string(i));
