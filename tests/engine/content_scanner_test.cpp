@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "engine/directory_walker.h"
-#include "tests/platform/directory/temp_tree.h"
 #include "tests/support/allocation_failure.h"
+#include "tests/support/temp_tree.h"
 #include "tests/support/unprivileged.h"
 
 namespace {
