@@ -502,7 +502,10 @@ TEST_F(SettingsStoreTest, DamagedDatabaseIsReadButNeverWritten) {
 class WriteProtectedSettingsStoreTest : public SettingsStoreTest,
                                         public ::testing::WithParamInterface<bool> {};
 
-INSTANTIATE_TEST_SUITE_P(FileOrFolder, WriteProtectedSettingsStoreTest, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(FileOrFolder, WriteProtectedSettingsStoreTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& folder) {
+                           return folder.param ? "Folder" : "File";
+                         });
 
 TEST_P(WriteProtectedSettingsStoreTest, StoredValuesAreReadButNeverWritten) {
   {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/settings/settings_store.h"
+#include "tests/support/named_case.h"
 #include "tests/ui/terminal/tmux_session.h"
 
 namespace {
@@ -667,8 +668,7 @@ TEST(TerminalSession, ATerminalThatGoesAwayEndsTheProgramWithNothingSaved) {
 // program ends as Cancel would, the settings closed into their one file (a
 // copy of it alone holds the search), and the terminal given back. Before, the
 // values stayed in registry.sqlite-wal until the next start.
-struct Ending {
-  const char* name;
+struct Ending : testing_support::NamedCase {
   // Keys, or a signal sent to the program; neither: the terminal is closed.
   std::vector<std::string> keys;
   int signal;
@@ -711,14 +711,14 @@ TEST_P(TerminalEnding, EndsAsCancelWithTheSettingsInTheirFile) {
             tree.Path());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryEnding, TerminalEnding,
-    testing::Values(Ending{"CtrlC", {"C-c"}, 0}, Ending{"Terminate", {}, SIGTERM},
-                    Ending{"HangUp", {}, SIGHUP}, Ending{"TerminalClosed", {}, 0}),
-    [](const testing::TestParamInfo<Ending>& ending) { return std::string(ending.param.name); });
+INSTANTIATE_TEST_SUITE_P(EveryEnding, TerminalEnding,
+                         testing::Values(Ending{"CtrlC", {"C-c"}, 0},
+                                         Ending{"Terminate", {}, SIGTERM},
+                                         Ending{"HangUp", {}, SIGHUP},
+                                         Ending{"TerminalClosed", {}, 0}),
+                         testing_support::CaseName());
 
-struct WayOut {
-  const char* name;
+struct WayOut : testing_support::NamedCase {
   // Keys, or a signal sent to the program when keys is empty.
   std::vector<std::string> keys;
   int signal;
@@ -755,18 +755,21 @@ TEST_P(TerminalRestored, ModesScreenMouseAndCursorComeBack) {
   EXPECT_EQ(session.Format("#{keypad_cursor_flag}"), "0");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryWayOut, TerminalRestored,
-    testing::Values(
-        WayOut{"Escape", {"Escape"}, 0, 0}, WayOut{"CtrlC", {"C-c"}, 0, 128 + SIGINT},
-        WayOut{"Terminate", {}, SIGTERM, 128 + SIGTERM}, WayOut{"HangUp", {}, SIGHUP, 128 + SIGHUP},
-        WayOut{"Quit", {}, SIGQUIT, 128 + SIGQUIT},
-        WayOut{"BrokenPipe", {}, SIGPIPE, 128 + SIGPIPE},
-        WayOut{"User1", {}, SIGUSR1, 128 + SIGUSR1}, WayOut{"User2", {}, SIGUSR2, 128 + SIGUSR2},
-        WayOut{"Alarm", {}, SIGALRM, 128 + SIGALRM}, WayOut{"CpuLimit", {}, SIGXCPU, 128 + SIGXCPU},
-        WayOut{"FileSizeLimit", {}, SIGXFSZ, 128 + SIGXFSZ},
-        WayOut{"VirtualAlarm", {}, SIGVTALRM, 128 + SIGVTALRM},
-        WayOut{"Profiling", {}, SIGPROF, 128 + SIGPROF}, WayOut{"Crash", {}, SIGSEGV, kAnyFailure}),
-    [](const testing::TestParamInfo<WayOut>& way) { return std::string(way.param.name); });
+INSTANTIATE_TEST_SUITE_P(EveryWayOut, TerminalRestored,
+                         testing::Values(WayOut{"Escape", {"Escape"}, 0, 0},
+                                         WayOut{"CtrlC", {"C-c"}, 0, 128 + SIGINT},
+                                         WayOut{"Terminate", {}, SIGTERM, 128 + SIGTERM},
+                                         WayOut{"HangUp", {}, SIGHUP, 128 + SIGHUP},
+                                         WayOut{"Quit", {}, SIGQUIT, 128 + SIGQUIT},
+                                         WayOut{"BrokenPipe", {}, SIGPIPE, 128 + SIGPIPE},
+                                         WayOut{"User1", {}, SIGUSR1, 128 + SIGUSR1},
+                                         WayOut{"User2", {}, SIGUSR2, 128 + SIGUSR2},
+                                         WayOut{"Alarm", {}, SIGALRM, 128 + SIGALRM},
+                                         WayOut{"CpuLimit", {}, SIGXCPU, 128 + SIGXCPU},
+                                         WayOut{"FileSizeLimit", {}, SIGXFSZ, 128 + SIGXFSZ},
+                                         WayOut{"VirtualAlarm", {}, SIGVTALRM, 128 + SIGVTALRM},
+                                         WayOut{"Profiling", {}, SIGPROF, 128 + SIGPROF},
+                                         WayOut{"Crash", {}, SIGSEGV, kAnyFailure}),
+                         testing_support::CaseName());
 
 }  // namespace
