@@ -10,7 +10,9 @@ namespace testing_support {
 // $TMPDIR: checks that run as an unprivileged user must be able to reach it.
 class TempDir {
  public:
-  TempDir();
+  // The folder's name begins with `name`; the system adds what makes it unique (six characters
+  // on POSIX systems).
+  explicit TempDir(const std::string& name = "morvel-test-");
   ~TempDir();
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;

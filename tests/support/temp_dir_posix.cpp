@@ -44,9 +44,9 @@ void RemoveAt(int parent, const char* name) {
 
 }  // namespace
 
-TempDir::TempDir() {
-  char pattern[] = "/tmp/morvel-test-XXXXXX";
-  if (::mkdtemp(pattern) == nullptr)
+TempDir::TempDir(const std::string& name) {
+  std::string pattern = "/tmp/" + name + "XXXXXX";
+  if (::mkdtemp(pattern.data()) == nullptr)
     throw std::runtime_error("mkdtemp failed");
   path_ = pattern;
 }

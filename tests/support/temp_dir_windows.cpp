@@ -50,7 +50,7 @@ void Remove(const std::wstring& path) {
 
 }  // namespace
 
-TempDir::TempDir() {
+TempDir::TempDir(const std::string& name) {
   char base[MAX_PATH + 1];
   const DWORD length = ::GetTempPathA(sizeof base, base);
   if (length == 0 || length > MAX_PATH)
@@ -59,8 +59,8 @@ TempDir::TempDir() {
   if (!folder.empty() && folder.back() == '\\')
     folder.pop_back();
   for (unsigned attempt = 0; attempt < 1000; ++attempt) {
-    std::string candidate = folder + "\\morvel-test-" + std::to_string(::GetCurrentProcessId()) +
-                            "-" + std::to_string(::GetTickCount() + attempt);
+    std::string candidate = folder + "\\" + name + std::to_string(::GetCurrentProcessId()) + "-" +
+                            std::to_string(::GetTickCount() + attempt);
     if (::CreateDirectoryA(candidate.c_str(), nullptr)) {
       path_ = candidate;
       return;
