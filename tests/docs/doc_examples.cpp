@@ -277,12 +277,8 @@ bool ShowsExcerpt(const std::vector<std::string>& lines, const std::vector<std::
 }
 
 StandInTree::StandInTree() {
-  // "/tmp/m" and six letters: as long as /usr/include.
-  char pattern[] = "/tmp/mXXXXXX";
-  static_assert(sizeof pattern - 1 == std::char_traits<char>::length(kExampleFolder));
-  if (!::mkdtemp(pattern))
-    throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
+  if (Path().size() != std::char_traits<char>::length(kExampleFolder))
+    throw std::logic_error("the stand-in for " + std::string(kExampleFolder) + " is " + Path());
   // Headers whose names begin with "std" in each of its levels, some holding
   // uint32_t and some not, and one that holds it under another name.
   const std::map<std::string, std::string> files = {
@@ -309,23 +305,18 @@ StandInTree::StandInTree() {
                           {29, "#endif /* bits/stdint-uintn.h */"}})},
   };
   for (const auto& [relative, content] : files) {
-    std::filesystem::path file = std::filesystem::path(path_) / relative;
+    std::filesystem::path file = std::filesystem::path(Path()) / relative;
     std::filesystem::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary) << content;
   }
 }
 
-StandInTree::~StandInTree() {
-  std::error_code error;
-  std::filesystem::remove_all(path_, error);
-}
-
 std::string StandInTree::Into(const std::string& text) const {
-  return ReplaceAll(text, kExampleFolder, path_);
+  return ReplaceAll(text, kExampleFolder, Path());
 }
 
 std::string StandInTree::OutOf(const std::string& text) const {
-  return ReplaceAll(text, path_, kExampleFolder);
+  return ReplaceAll(text, Path(), kExampleFolder);
 }
 
 }  // namespace docs_testing

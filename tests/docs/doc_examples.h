@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_dir.h"
+
 // The examples of the README, the guides and the man page, read from the
 // documents themselves so that a test can run each one as it is printed.
 //
@@ -63,17 +65,15 @@ constexpr const char* kExampleFolder = "/usr/include";
 class StandInTree {
  public:
   StandInTree();
-  ~StandInTree();
-  StandInTree(const StandInTree&) = delete;
-  StandInTree& operator=(const StandInTree&) = delete;
 
-  const std::string& Path() const { return path_; }
+  const std::string& Path() const { return folder_.Path(); }
   // Every /usr/include in `text` put as Path(), and back.
   std::string Into(const std::string& text) const;
   std::string OutOf(const std::string& text) const;
 
  private:
-  std::string path_;
+  // "/tmp/m" and six letters: as long as /usr/include.
+  testing_support::TempDir folder_{"m"};
 };
 
 std::vector<std::string> SplitLines(const std::string& text);

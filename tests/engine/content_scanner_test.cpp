@@ -20,8 +20,9 @@
 #include <vector>
 
 #include "engine/directory_walker.h"
-#include "tests/platform/directory/temp_tree.h"
 #include "tests/support/allocation_failure.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/temp_tree.h"
 #include "tests/support/unprivileged.h"
 
 namespace {
@@ -157,13 +158,6 @@ ScanOutcome ReferenceScan(const std::string& file, const std::string& searchText
 
 class ContentScannerTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = testing::TempDir() + "scanner-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    directory_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(directory_); }
-
   std::string Write(const std::string& name, const std::string& contents) {
     const std::string path = directory_ + "/" + name;
     std::ofstream(path, std::ios::binary) << contents;
@@ -179,7 +173,8 @@ class ContentScannerTest : public ::testing::Test {
     return outcome;
   }
 
-  std::string directory_;
+  testing_support::TempDir folder_;
+  const std::string directory_ = folder_.Path();
 };
 
 std::string Entry(char marker, int line, const std::string& text) {

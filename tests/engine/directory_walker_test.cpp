@@ -1,5 +1,6 @@
 #include "engine/directory_walker.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <limits.h>
 #include <signal.h>
@@ -18,7 +19,7 @@
 #include <vector>
 
 #include "platform/session/termination.h"
-#include "tests/platform/directory/temp_tree.h"
+#include "tests/support/temp_tree.h"
 #include "tests/support/unprivileged.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/script_runner.h"
+#include "tests/support/temp_dir.h"
 
 namespace framework {
 namespace {

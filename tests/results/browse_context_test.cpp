@@ -6,13 +6,13 @@
 #include <string_view>
 
 #include "tests/results/browse_session.h"
+#include "tests/support/named_case.h"
 
 namespace {
 
 using namespace browse_testing;
 
-struct ContextCase {
-  const char* name;
+struct ContextCase : testing_support::NamedCase {
   int lineCount;
   std::vector<int> matches;
   bool finalLineEnd;
@@ -24,11 +24,6 @@ struct ContextCase {
   std::vector<std::string> expected;
   int expectedSelection;
 };
-
-// Names the case in failure messages.
-void PrintTo(const ContextCase& c, std::ostream* out) {
-  *out << c.name;
-}
 
 std::string Select(int index) {
   return "select 1005 " + std::to_string(index) + "\n";
@@ -258,7 +253,7 @@ TEST_P(ContextTest, ListsEachLineOnceWithItsMarkerAndKeepsTheSelection) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BrowseContext, ContextTest, ::testing::ValuesIn(kContextCases),
-                         [](const auto& testCase) { return std::string(testCase.param.name); });
+                         testing_support::CaseName());
 
 // An expanded file line shows no line of the file: digits its path holds at
 // the number's column must not stop a group near the top from widening.

@@ -12,7 +12,7 @@
 #include "res/templates.h"
 #include "results/list_dialog.h"
 #include "results/list_lines.h"
-#include "tests/support/script_runner.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 

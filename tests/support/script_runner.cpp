@@ -1,28 +1,10 @@
 #include "tests/support/script_runner.h"
 
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "ui/headless/script_text.h"
 
 namespace testing_support {
-
-// The system's own parts of TempDir (making, removing, joining) are in
-// script_runner_posix.cpp and script_runner_windows.cpp.
-std::string TempDir::Write(const std::string& relative, const std::string& content) const {
-  std::string full = *this / relative;
-  std::filesystem::create_directories(std::filesystem::path(full).parent_path());
-  std::ofstream file(full, std::ios::binary);
-  file << content;
-  return full;
-}
-
-std::string TempDir::MakeDir(const std::string& relative) const {
-  std::string full = *this / relative;
-  std::filesystem::create_directories(full);
-  return full;
-}
 
 std::vector<std::vector<std::string>> ScriptRun::Dumps() const {
   std::vector<std::vector<std::string>> dumps;

@@ -4,27 +4,10 @@
 #include <string>
 #include <vector>
 
+// A run's settings home is a scratch folder of its own.
+#include "tests/support/temp_dir.h"
+
 namespace testing_support {
-
-// A fresh folder under the temporary folder ("/tmp" on POSIX), removed with everything in it when
-// the object dies.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  const std::string& Path() const { return path_; }
-  // Path() + the separator + relative.
-  std::string operator/(const std::string& relative) const;
-  // Writes a file (creating parent folders) and returns its full path.
-  std::string Write(const std::string& relative, const std::string& content) const;
-  std::string MakeDir(const std::string& relative) const;
-
- private:
-  std::string path_;
-};
 
 struct ScriptRun {
   int exitCode = -1;

@@ -1,42 +1,15 @@
-// Scratch folders and script runs on POSIX systems.
+// Script runs on POSIX systems.
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <stdexcept>
 
 #include "tests/support/script_runner.h"
 
 namespace testing_support {
-
-TempDir::TempDir() {
-  char pattern[] = "/tmp/morvel-test-XXXXXX";
-  if (!mkdtemp(pattern))
-    throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
-
-TempDir::~TempDir() {
-  std::error_code error;
-  // Make every folder writable again so a test that locked one still cleans up.
-  for (auto it = std::filesystem::recursive_directory_iterator(
-           path_, std::filesystem::directory_options::skip_permission_denied, error);
-       !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
-    if (it->is_directory(error) && !it->is_symlink(error)) {
-      std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
-                                   std::filesystem::perm_options::add, error);
-    }
-  }
-  std::filesystem::remove_all(path_, error);
-}
-
-std::string TempDir::operator/(const std::string& relative) const {
-  return path_ + "/" + relative;
-}
 
 namespace {
 

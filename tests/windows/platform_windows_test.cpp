@@ -16,11 +16,11 @@
 #include "platform/process/process.h"
 #include "platform/settings/settings_store.h"
 #include "tests/platform/settings/stored_value_cases.h"
-#include "tests/windows/temp_tree_windows.h"
+#include "tests/support/temp_tree.h"
 
 namespace {
 
-using testing_support::WindowsTempTree;
+using testing_support::TempTree;
 
 std::vector<std::string> Walk(const std::string& directory, const std::string& pattern) {
   CDirectoryWalker walker(directory, pattern);
@@ -132,7 +132,7 @@ TEST_F(RegistryTest, WritingFewerValuesKeepsTheOthers) {
 // ---- Walks with find-first and find-next
 
 TEST(WindowsWalk, BreadthFirstWithBackslashesAndNoDottedSubdirectory) {
-  WindowsTempTree tree;
+  TempTree tree;
   tree.File("a.c");
   tree.Directory("src");
   tree.File("src\\b.c");
@@ -147,9 +147,10 @@ TEST(WindowsWalk, BreadthFirstWithBackslashesAndNoDottedSubdirectory) {
 }
 
 TEST(WindowsWalk, SystemWildcardsHiddenFilesAndNoPeriodNames) {
-  WindowsTempTree tree;
+  TempTree tree;
   tree.File("README");
-  tree.File("Hidden.TXT", "", FILE_ATTRIBUTE_HIDDEN);
+  tree.File("Hidden.TXT");
+  ASSERT_TRUE(::SetFileAttributesA(tree.Path("Hidden.TXT").c_str(), FILE_ATTRIBUTE_HIDDEN));
   std::string root = tree.Root();
   std::vector<std::string> all = Walk(root, "*.*");
   EXPECT_EQ(all.size(), 2u);
@@ -161,7 +162,7 @@ TEST(WindowsWalk, SystemWildcardsHiddenFilesAndNoPeriodNames) {
 // A pattern ending in "." selects the names without a period, as Windows
 // has it; Wine, which drops the final period, must find the same.
 TEST(WindowsWalk, PatternEndingInAPeriodFindsNamesWithoutOne) {
-  WindowsTempTree tree;
+  TempTree tree;
   tree.File("README");
   tree.File("a.txt");
   tree.File("y.c");
@@ -196,7 +197,7 @@ TEST(WindowsWalk, PatternEndingInAPeriodFindsNamesWithoutOne) {
 // and its names would be joined to the start directory: paths that do not
 // exist, or files outside the tree.
 TEST(WindowsWalk, PatternNamingAFolderFindsNothing) {
-  WindowsTempTree tree;
+  TempTree tree;
   tree.Directory("start");
   tree.File("start\\y.c");
   tree.Directory("start\\sub");
@@ -229,7 +230,7 @@ TEST(WindowsPaths, NormalizeDirectoryUsesBackslashes) {
 // ---- Files
 
 TEST(WindowsFiles, ReadsAFileOpenForWritingElsewhereButNoDevice) {
-  WindowsTempTree tree;
+  TempTree tree;
   tree.File("data.txt", "contents");
   HANDLE writer =
       ::CreateFileA(tree.Path("data.txt").c_str(), GENERIC_WRITE,
@@ -261,7 +262,7 @@ using Launch = platform::StartResult (*)(const std::string&, const std::vector<s
 std::vector<std::string> ArgumentsSeenBy(const std::vector<std::string>& args,
                                          const std::string& program = MORVEL_PRINT_ARGV,
                                          Launch launch = platform::LaunchDetached) {
-  WindowsTempTree tree;
+  TempTree tree;
   std::string out = tree.Path("argv.txt");
   ::SetEnvironmentVariableA("MORVEL_ARGV_OUT", out.c_str());
   _putenv_s("MORVEL_ARGV_OUT", out.c_str());
@@ -312,7 +313,7 @@ TEST(WindowsProcess, MissingProgramIsNotStarted) {
 // A console editor (vim.exe) started detached would have no console; one
 // that needs a terminal gets a console window of its own.
 TEST(WindowsProcess, AProgramThatNeedsATerminalGetsAConsoleOfItsOwn) {
-  WindowsTempTree tree;
+  TempTree tree;
   const std::string console = tree.Path("console.txt");
   _putenv_s("MORVEL_CONSOLE_OUT", console.c_str());
   const std::vector<std::string> args = {"+12", "C:\\My Files\\a&b.txt"};
@@ -341,7 +342,7 @@ class BatchEditorTest : public ::testing::Test {
     return tree_.Path(name);
   }
 
-  WindowsTempTree tree_;
+  TempTree tree_;
 };
 
 // Regression: cmd.exe read "&", "|", "<", ">", "^" and "!" in a batch file's

@@ -225,24 +225,6 @@ void MakeFile(const std::wstring& path, const std::string& content) {
   ::CloseHandle(file);
 }
 
-void RemoveTree(const std::wstring& path) {
-  WIN32_FIND_DATAW data;
-  HANDLE find = ::FindFirstFileW(LongName(path + L"\\*").c_str(), &data);
-  if (find != INVALID_HANDLE_VALUE) {
-    do {
-      const std::wstring name = data.cFileName;
-      if (name == L"." || name == L"..")
-        continue;
-      if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-        RemoveTree(path + L"\\" + name);
-      else
-        ::DeleteFileW(LongName(path + L"\\" + name).c_str());
-    } while (::FindNextFileW(find, &data));
-    ::FindClose(find);
-  }
-  ::RemoveDirectoryW(LongName(path).c_str());
-}
-
 // The manifest that asks for both, in the program itself.
 TEST(WindowsProgram, CarriesAManifestForLongPathsAndUtf8) {
   HMODULE program = ::LoadLibraryExA(MORVEL_BINARY, nullptr, LOAD_LIBRARY_AS_DATAFILE);
@@ -326,7 +308,6 @@ TEST_F(ScriptDriverWindowsTest, LongPathsAsFarAsTheSystemTakesThemAndNoFurther) 
                              "\nclick 1002\ntype 1001 *.c\ntype 1003 needle\n"
                              "click 1004\nrun\ndump\nkey escape\n";
   auto run = Run(script);
-  RemoveTree(wideFirst);
   ASSERT_EQ(run.exitCode, 0) << run.err;
   std::vector<std::string> expected = {Quoted("+ " + start + "\\top.c"),
                                        Quoted("+ " + first + "\\one.c")};

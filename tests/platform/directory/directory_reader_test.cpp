@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/platform/directory/temp_tree.h"
+#include "tests/support/temp_tree.h"
 
 namespace {
 

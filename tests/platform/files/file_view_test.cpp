@@ -8,24 +8,20 @@
 #include <string>
 
 #include "platform/files/regular_file.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
 class FileViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = testing::TempDir() + "file-view-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    path_ = pattern + "/data";
+    path_ = folder_ / "data";
     contents_.assign(3 * 65536 + 100, 'x');
     for (std::size_t i = 0; i < contents_.size(); i += 4096)
       contents_[i] = static_cast<char>('a' + i / 4096 % 26);
     std::ofstream(path_, std::ios::binary) << contents_;
   }
-  void TearDown() override {
-    std::filesystem::remove_all(std::filesystem::path(path_).parent_path());
-  }
-
+  testing_support::TempDir folder_;
   std::string path_;
   std::string contents_;
 };

@@ -6,28 +6,22 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <fstream>
 #include <string>
+
+#include "tests/support/temp_dir.h"
 
 namespace {
 
 class RegularFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = testing::TempDir() + "regular-file-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    directory_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(directory_); }
-
   std::string Write(const std::string& name, const std::string& contents) {
-    const std::string path = directory_ + "/" + name;
+    const std::string path = directory_ / name;
     std::ofstream(path, std::ios::binary) << contents;
     return path;
   }
 
-  std::string directory_;
+  testing_support::TempDir directory_;
 };
 
 TEST_F(RegularFileTest, ReadsBytesAtAnyOffset) {
@@ -55,11 +49,11 @@ TEST_F(RegularFileTest, ReadsBytesAtAnyOffset) {
 }
 
 TEST_F(RegularFileTest, RefusesWhatIsNotARegularFile) {
-  const std::string fifo = directory_ + "/fifo";
+  const std::string fifo = directory_ / "fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  const std::string dangling = directory_ + "/dangling";
-  ASSERT_EQ(symlink((directory_ + "/gone").c_str(), dangling.c_str()), 0);
-  for (const std::string& path : {fifo, dangling, directory_, directory_ + "/missing",
+  const std::string dangling = directory_ / "dangling";
+  ASSERT_EQ(symlink((directory_ / "gone").c_str(), dangling.c_str()), 0);
+  for (const std::string& path : {fifo, dangling, directory_.Path(), directory_ / "missing",
                                   std::string("/dev/null"), std::string()}) {
     SCOPED_TRACE(path);
     const platform::RegularFile file(path);
@@ -85,7 +79,7 @@ TEST_F(RegularFileTest, MovingHandsTheOpenFileOver) {
 }
 
 TEST_F(RegularFileTest, OffsetsBeyondTwoGigabytesWork) {
-  const std::string path = directory_ + "/sparse";
+  const std::string path = directory_ / "sparse";
   const std::int64_t far = (std::int64_t{1} << 32) + 5;
   {
     const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT, 0600);

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/process/process.h"
-#include "tests/support/script_runner.h"
+#include "tests/support/temp_dir.h"
 
 namespace platform {
 namespace {

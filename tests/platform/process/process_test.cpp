@@ -21,6 +21,7 @@
 
 #include "platform/process/default_editor.h"
 #include "tests/support/scoped_environment.h"
+#include "tests/support/temp_dir.h"
 
 namespace platform {
 namespace {
@@ -36,18 +37,8 @@ bool HasNoChildren() {
 
 class PlatformProcessTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/morvel-process-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
-
   std::string WriteFile(const std::string& name, const std::string& text, fs::perms perms) {
-    std::string path = dir_ + "/" + name;
+    std::string path = dir_ / name;
     fs::create_directories(fs::path(path).parent_path());
     std::ofstream(path) << text;
     fs::permissions(path, perms);
@@ -57,7 +48,7 @@ class PlatformProcessTest : public ::testing::Test {
     return WriteFile(name, "#!/bin/sh\n" + body, fs::perms::owner_all);
   }
 
-  std::string dir_;
+  testing_support::TempDir dir_;
 };
 
 TEST(ApplicationNameFromPathTest, DropsDirectoryAndExtension) {
@@ -108,12 +99,12 @@ TEST_F(PlatformProcessTest, ResolveProgramFindsOnlyExecutableFiles) {
   std::string other = WriteScript("second/other", "exit 0\n");
   std::string plain =
       WriteFile("first/plain", "text\n", fs::perms::owner_read | fs::perms::owner_write);
-  fs::create_directories(dir_ + "/first/folder");
-  std::string path = "/nonexistent:" + dir_ + "/first/:" + dir_ + "/second";
+  fs::create_directories(dir_ / "first/folder");
+  std::string path = "/nonexistent:" + dir_ / "first/:" + dir_ / "second";
   ::setenv("PATH", path.c_str(), 1);
 
   const std::pair<std::string, std::optional<std::string>> cases[] = {
-      {"tool", dir_ + "/first/tool"},  // the first directory on PATH wins
+      {"tool", dir_ / "first/tool"},  // the first directory on PATH wins
       {"other", other},
       {"plain", std::nullopt},
       {"folder", std::nullopt},
@@ -121,8 +112,8 @@ TEST_F(PlatformProcessTest, ResolveProgramFindsOnlyExecutableFiles) {
       {"", std::nullopt},
       {tool, tool},
       {plain, std::nullopt},
-      {dir_ + "/first/folder", std::nullopt},
-      {dir_ + "/missing", std::nullopt},
+      {dir_ / "first/folder", std::nullopt},
+      {dir_ / "missing", std::nullopt},
   };
   for (const auto& [program, expected] : cases) {
     EXPECT_EQ(ResolveProgram(program), expected) << program;
@@ -187,7 +178,7 @@ std::optional<Recording> WaitForRecording(const std::string& report) {
 }
 
 TEST_F(PlatformProcessTest, LaunchDetachedPassesEachArgumentWholeAndDetaches) {
-  std::string report = dir_ + "/report";
+  std::string report = dir_ / "report";
   std::string recorder = WriteScript("record", RecordingScriptBody(report));
   // A descriptor without close-on-exec must still not reach the program.
   int leaked = ::open("/dev/null", O_RDONLY);
@@ -211,7 +202,7 @@ TEST_F(PlatformProcessTest, LaunchDetachedPassesEachArgumentWholeAndDetaches) {
   EXPECT_EQ(recording->descriptor57, "closed");
   EXPECT_NE(recording->session, ::getsid(0));
   EXPECT_EQ(recording->controllingTerminal, 0);
-  EXPECT_FALSE(fs::exists(dir_ + "/x")) << "an argument went through a shell";
+  EXPECT_FALSE(fs::exists(dir_ / "x")) << "an argument went through a shell";
 }
 
 // A program that needs a terminal goes to the user's terminal emulator as
@@ -220,9 +211,9 @@ TEST_F(PlatformProcessTest, LaunchDetachedPassesEachArgumentWholeAndDetaches) {
 TEST_F(PlatformProcessTest, LaunchInTerminalHandsTheProgramToTheTerminalEmulator) {
   ScopedEnvironment savedPath("PATH");
   ScopedEnvironment savedTerminal("TERMINAL");
-  WriteScript("named/my-term", RecordingScriptBody(dir_ + "/named-report"));
-  WriteScript("onpath/x-terminal-emulator", RecordingScriptBody(dir_ + "/default-report"));
-  std::string path = dir_ + "/named:" + dir_ + "/onpath:/usr/bin:/bin";
+  WriteScript("named/my-term", RecordingScriptBody(dir_ / "named-report"));
+  WriteScript("onpath/x-terminal-emulator", RecordingScriptBody(dir_ / "default-report"));
+  std::string path = dir_ / "named:" + dir_ / "onpath:/usr/bin:/bin";
   ::setenv("PATH", path.c_str(), 1);
   const std::vector<std::string> args = {"+12", "/tmp/a b/it's $HOME; `x`.c"};
   const struct {
@@ -243,10 +234,10 @@ TEST_F(PlatformProcessTest, LaunchInTerminalHandsTheProgramToTheTerminalEmulator
     } else {
       ::unsetenv("TERMINAL");
     }
-    fs::remove(dir_ + c.report);
+    fs::remove(dir_.Path() + c.report);
     StartResult result = LaunchInTerminal(c.program, args);
     ASSERT_TRUE(result) << result.whyNot;
-    std::optional<Recording> recording = WaitForRecording(dir_ + c.report);
+    std::optional<Recording> recording = WaitForRecording(dir_.Path() + c.report);
     ASSERT_TRUE(recording) << "the terminal emulator never wrote its report";
     std::vector<std::string> expected = {"-e", c.shown};
     expected.insert(expected.end(), args.begin(), args.end());
@@ -258,7 +249,7 @@ TEST_F(PlatformProcessTest, LaunchInTerminalHandsTheProgramToTheTerminalEmulator
 TEST_F(PlatformProcessTest, LaunchInTerminalWithoutATerminalEmulatorSaysSo) {
   ScopedEnvironment savedPath("PATH");
   ScopedEnvironment savedTerminal("TERMINAL");
-  ::setenv("PATH", dir_.c_str(), 1);
+  ::setenv("PATH", dir_.Path().c_str(), 1);
   const std::pair<const char*, std::string> cases[] = {
       {nullptr, "needs a terminal, and x-terminal-emulator: not found"},
       {"no-such-terminal -e", "needs a terminal, and no-such-terminal: not found"},
@@ -281,7 +272,7 @@ TEST_F(PlatformProcessTest, DefaultEditorIsOneThisMachineHas) {
   ScopedEnvironment savedVisual("VISUAL");
   ScopedEnvironment savedEditor("EDITOR");
   for (const char* folder : {"all", "vi-nano", "nano"}) {
-    fs::create_directories(dir_ + "/" + folder);
+    fs::create_directories(dir_ / folder);
   }
   for (const char* name :
        {"all/xdg-open", "all/vi", "all/nano", "vi-nano/vi", "vi-nano/nano", "nano/nano"}) {
@@ -293,17 +284,17 @@ TEST_F(PlatformProcessTest, DefaultEditorIsOneThisMachineHas) {
     std::string desktop;
     std::string terminal;
   } cases[] = {
-      {"all", nullptr, dir_ + "/all/xdg-open", dir_ + "/all/vi"},
-      {"vi-nano", nullptr, dir_ + "/vi-nano/vi", dir_ + "/vi-nano/vi"},
-      {"nano", nullptr, dir_ + "/nano/nano", dir_ + "/nano/nano"},
+      {"all", nullptr, dir_ / "all/xdg-open", dir_ / "all/vi"},
+      {"vi-nano", nullptr, dir_ / "vi-nano/vi", dir_ / "vi-nano/vi"},
+      {"nano", nullptr, dir_ / "nano/nano", dir_ / "nano/nano"},
       {"none", nullptr, "xdg-open", "vi"},
-      {"all", " nano -w", dir_ + "/all/nano", dir_ + "/all/nano"},
+      {"all", " nano -w", dir_ / "all/nano", dir_ / "all/nano"},
       {"all", "missing-editor --wait", "missing-editor", "missing-editor"},
   };
   ::unsetenv("VISUAL");
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.folder) + " / " + (c.editor ? c.editor : "unset"));
-    ::setenv("PATH", (dir_ + "/" + c.folder).c_str(), 1);
+    ::setenv("PATH", (dir_ / c.folder).c_str(), 1);
     if (c.editor) {
       ::setenv("EDITOR", c.editor, 1);
     } else {
@@ -345,7 +336,7 @@ TEST_F(PlatformProcessTest, ArgumentsReachTheProgramVerbatim) {
                                              "3",   "-n12", "./+!touch RAN;/a.c"};
   for (bool detached : {true, false}) {
     SCOPED_TRACE(detached ? "detached" : "in the foreground");
-    std::string report = dir_ + (detached ? "/report-detached" : "/report-foreground");
+    std::string report = dir_.Path() + (detached ? "/report-detached" : "/report-foreground");
     std::string recorder = WriteScript("record", RecordingScriptBody(report));
     if (detached) {
       ASSERT_TRUE(LaunchDetached(recorder, args));
@@ -361,8 +352,8 @@ TEST_F(PlatformProcessTest, ArgumentsReachTheProgramVerbatim) {
 TEST_F(PlatformProcessTest, LaunchDetachedReturnsWhileTheProgramRuns) {
   // The program waits (boundedly) for a file that the test creates only after the
   // launch has returned; a launch that waited for the program would see it give up.
-  std::string go = dir_ + "/go";
-  std::string report = dir_ + "/report";
+  std::string go = dir_ / "go";
+  std::string report = dir_ / "report";
   std::string waiter =
       WriteScript("wait-for-go",
                   "i=0\n"
@@ -387,14 +378,14 @@ TEST_F(PlatformProcessTest, LaunchDetachedReturnsWhileTheProgramRuns) {
 // Each says why in words that can follow the program's name.
 TEST_F(PlatformProcessTest, LaunchDetachedReportsProgramsThatCannotRunAndWhy) {
   const std::pair<std::string, std::string> programs[] = {
-      {dir_ + "/missing", "not found"},
+      {dir_ / "missing", "not found"},
       {WriteFile("not-executable", "#!/bin/sh\nexit 0\n",
                  fs::perms::owner_read | fs::perms::owner_write),
        "not executable"},
       {WriteFile("bad-interpreter", "#!/nonexistent/sh\n", fs::perms::owner_all),
        "bad interpreter"},
       {WriteFile("no-interpreter-line", "exit 0\n", fs::perms::owner_all), "not a program"},
-      {dir_, "is a directory"},
+      {dir_.Path(), "is a directory"},
   };
   for (const auto& [program, why] : programs) {
     StartResult detached = LaunchDetached(program, {"arg"});
@@ -412,13 +403,13 @@ TEST_F(PlatformProcessTest, LaunchDetachedReportsProgramsThatCannotRunAndWhy) {
 
 TEST_F(PlatformProcessTest, WhyNotRunnableNamesWhatStandsInTheWay) {
   ScopedEnvironment savedPath("PATH");
-  ::setenv("PATH", dir_.c_str(), 1);
+  ::setenv("PATH", dir_.Path().c_str(), 1);
   const std::pair<std::string, std::string> cases[] = {
       {"no-such-program-here", "not found"},
-      {dir_ + "/missing", "not found"},
-      {dir_ + "/missing/below", "not found"},
+      {dir_ / "missing", "not found"},
+      {dir_ / "missing/below", "not found"},
       {WriteFile("plain", "text\n", fs::perms::owner_read), "not executable"},
-      {dir_, "is a directory"},
+      {dir_.Path(), "is a directory"},
       {"/dev/null", "not a program"},
   };
   for (const auto& [program, why] : cases) {
@@ -428,7 +419,7 @@ TEST_F(PlatformProcessTest, WhyNotRunnableNamesWhatStandsInTheWay) {
 
 // The caller waits in steps while the program runs, and learns its end.
 TEST_F(PlatformProcessTest, ForegroundProgramIsWaitedForInSteps) {
-  std::string gate = dir_ + "/gate";
+  std::string gate = dir_ / "gate";
   ASSERT_EQ(::mkfifo(gate.c_str(), 0600), 0);
   std::string program = WriteScript("waits", "read line < '" + gate + "'\nexit 9\n");
   ForegroundProgram running(program, {});

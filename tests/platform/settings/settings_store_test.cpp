@@ -28,6 +28,7 @@
 #include "tests/platform/settings/manual_busy_clock.h"
 #include "tests/platform/settings/stored_value_cases.h"
 #include "tests/support/scoped_environment.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/unprivileged.h"
 
 namespace platform {
@@ -163,25 +164,13 @@ class OtherProcessLock {
 class SettingsStoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/morvel-settings-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    root_ = pattern;
     ::setenv("XDG_CONFIG_HOME", root_.c_str(), 1);
     databasePath_ = SettingsStore::DefaultDatabasePath("Quenlith");
   }
-  void TearDown() override {
-    // Tests take write permission away; give it back so everything can go.
-    std::error_code ignored;
-    fs::permissions(root_, fs::perms::owner_all, fs::perm_options::add, ignored);
-    for (auto it = fs::recursive_directory_iterator(root_, ignored);
-         it != fs::recursive_directory_iterator(); it.increment(ignored)) {
-      fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
-    }
-    fs::remove_all(root_, ignored);
-  }
 
   ScopedEnvironment savedConfigHome_{"XDG_CONFIG_HOME"};
-  std::string root_;
+  testing_support::TempDir folder_;
+  const std::string root_ = folder_.Path();
   std::string databasePath_;
 };
 
@@ -513,7 +502,10 @@ TEST_F(SettingsStoreTest, DamagedDatabaseIsReadButNeverWritten) {
 class WriteProtectedSettingsStoreTest : public SettingsStoreTest,
                                         public ::testing::WithParamInterface<bool> {};
 
-INSTANTIATE_TEST_SUITE_P(FileOrFolder, WriteProtectedSettingsStoreTest, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(FileOrFolder, WriteProtectedSettingsStoreTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& folder) {
+                           return folder.param ? "Folder" : "File";
+                         });
 
 TEST_P(WriteProtectedSettingsStoreTest, StoredValuesAreReadButNeverWritten) {
   {

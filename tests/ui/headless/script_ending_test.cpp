@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "platform/settings/settings_store.h"
-#include "tests/support/script_runner.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 

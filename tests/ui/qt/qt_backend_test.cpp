@@ -20,7 +20,6 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollBar>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolTip>
@@ -38,6 +37,7 @@
 #include "framework/window.h"
 #include "res/resource.h"
 #include "res/templates.h"
+#include "tests/support/temp_dir.h"
 #include "ui/qt/dialog_units.h"
 #include "ui/qt/field_labels.h"
 #include "ui/qt/qt_backend.h"
@@ -294,7 +294,7 @@ class QtBackendTest : public QObject {
   void withoutTheDesktopModuleOneLineAndFailure();
 
  private:
-  QTemporaryDir files_;
+  testing_support::TempDir files_;
 };
 
 void QtBackendTest::programWritesShowWithoutNotifications() {
@@ -754,8 +754,7 @@ void QtBackendTest::initialisedFirstShownAfter() {
 }
 
 void QtBackendTest::timersRunInNestedLoopsWithFileDialogAndMessageBox() {
-  QVERIFY(files_.isValid());
-  QDir folder(files_.path());
+  QDir folder(QString::fromStdString(files_.Path()));
   QVERIFY(folder.mkpath("browse/subfolder"));
   QFile program(folder.filePath("browse/editor"));
   QVERIFY(program.open(QIODevice::WriteOnly));
@@ -850,7 +849,7 @@ void QtBackendTest::supportDialogLeavesCriteriaUsable() {
 }
 
 void QtBackendTest::searchThroughTheWidgets() {
-  QDir folder(files_.path());
+  QDir folder(QString::fromStdString(files_.Path()));
   QVERIFY(folder.mkpath("tree/sub"));
   auto write = [&](const QString& name, const QByteArray& content) {
     QFile file(folder.filePath(name));
@@ -1195,7 +1194,7 @@ void QtBackendTest::withoutADisplayOneLineAndFailure() {
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
     environment.remove(name);
   environment.insert("MORVEL_UI", "qt");
-  environment.insert("XDG_CONFIG_HOME", files_.path());
+  environment.insert("XDG_CONFIG_HOME", QString::fromStdString(files_.Path()));
   program.setProcessEnvironment(environment);
   program.start(MORVEL_BINARY, {});
   QVERIFY(program.waitForFinished(30000));
@@ -1208,14 +1207,14 @@ void QtBackendTest::withoutADisplayOneLineAndFailure() {
 
 void QtBackendTest::withoutTheDesktopModuleOneLineAndFailure() {
   // The executable alone, without the module beside it, as where Qt is not installed.
-  QTemporaryDir lonely;
-  QString copy = lonely.filePath("morvel");
+  testing_support::TempDir lonely;
+  QString copy = QString::fromStdString(lonely / "morvel");
   QVERIFY(QFile::copy(MORVEL_BINARY, copy));
   QProcess program;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.remove("MORVEL_UI");
   environment.insert("DISPLAY", ":0");
-  environment.insert("XDG_CONFIG_HOME", files_.path());
+  environment.insert("XDG_CONFIG_HOME", QString::fromStdString(files_.Path()));
   program.setProcessEnvironment(environment);
   program.start(copy, {});
   QVERIFY(program.waitForFinished(30000));
@@ -1235,8 +1234,8 @@ class TestApplication : public framework::CWinApp {
 };
 
 int main(int argc, char** argv) {
-  QTemporaryDir settings;
-  qputenv("XDG_CONFIG_HOME", settings.path().toUtf8());
+  testing_support::TempDir settings;
+  qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(settings.Path()));
   std::unique_ptr<qtui::QtBackend> backend = qtui::QtBackend::Create(argc, argv);
   if (!backend)
     return 1;

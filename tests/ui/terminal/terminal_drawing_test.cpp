@@ -17,8 +17,8 @@ using terminal_testing::Contains;
 using terminal_testing::EnterCriteria;
 using terminal_testing::FindOnScreen;
 using terminal_testing::kCriteriaCaption;
-using terminal_testing::ScratchDir;
 using terminal_testing::TmuxSession;
+using testing_support::TempDir;
 
 // At 80 columns the status line has room for some 29 characters; a longer
 // path once left it blank, the only sign that a long search moves.
@@ -32,7 +32,7 @@ TEST(TerminalDrawing, TheStatusLineShowsTheEndOfALongPath) {
       {"C", "...", "a-folder-deep-enough-to-be-cut/plain"},
   };
   for (const Case& c : cases) {
-    ScratchDir tree;
+    TempDir tree;
     std::string folder = tree.Path() + "/" + c.folder;
     for (int i = 0; i < 150; ++i)
       tree.Write(std::string(c.folder) + "/f" + std::to_string(i) + ".txt", "x\n");
@@ -128,7 +128,7 @@ class CaptionsAtASize : public testing::TestWithParam<std::pair<int, int>> {};
 
 TEST_P(CaptionsAtASize, KeepABlankFromFramesLineUpAndShareOnePadding) {
   auto [cols, rows] = GetParam();
-  ScratchDir tree;
+  TempDir tree;
   tree.Write("a.txt", "needle\n");
   TmuxSession session(cols, rows);
   ASSERT_TRUE(session.WaitForText("Morvel")) << session.LastScreen();

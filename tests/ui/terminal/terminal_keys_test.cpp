@@ -18,9 +18,9 @@ using terminal_testing::Contains;
 using terminal_testing::EnterCriteria;
 using terminal_testing::FindOnScreen;
 using terminal_testing::kCriteriaCaption;
-using terminal_testing::ScratchDir;
 using terminal_testing::TmuxSession;
 using terminal_testing::X10MouseReport;
+using testing_support::TempDir;
 
 // The gap a slow link or a person's hand leaves between two writes.
 void Gap(int ms) {
@@ -78,7 +78,7 @@ bool StatusMovesOn(TmuxSession& session, std::string& seen) {
 // writes. The release once held the search up until the next key: the
 // status line stood still. No report, whole or cut short, may hold a tick up.
 TEST(TerminalKeys, MouseReportsNeverHoldTheSearchUp) {
-  ScratchDir tree;
+  TempDir tree;
   for (int i = 0; i < 1000; ++i)
     tree.Write("f" + std::to_string(i) + ".txt", "x\n");
   TmuxSession session(120, 30);
@@ -116,7 +116,7 @@ TEST(TerminalKeys, MouseReportsNeverHoldTheSearchUp) {
 // Over ssh Alt+W may arrive as Esc and "w" tens of milliseconds apart; the
 // Esc once ended the results window, and the program with it.
 TEST(TerminalKeys, AnAltKeyOverASlowLinkIsNotEscape) {
-  ScratchDir tree;
+  TempDir tree;
   tree.Write("a.txt", "alpha\nneedle\nbeta\n");
   for (int gapMs : {30, 60}) {
     TmuxSession session(80, 24);

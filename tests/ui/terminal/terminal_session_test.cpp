@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/settings/settings_store.h"
+#include "tests/support/named_case.h"
 #include "tests/ui/terminal/tmux_session.h"
 
 namespace {
@@ -24,8 +25,8 @@ using terminal_testing::Contains;
 using terminal_testing::EnterCriteria;
 using terminal_testing::FindOnScreen;
 using terminal_testing::kCriteriaCaption;
-using terminal_testing::ScratchDir;
 using terminal_testing::TmuxSession;
+using testing_support::TempDir;
 
 // Starts the program as a job of the pane's interactive shell, once the
 // shell's prompt shows (JOB_CONTROL sessions).
@@ -56,7 +57,7 @@ std::string FirstLineOf(const std::string& path) {
 }
 
 TEST(TerminalSession, SearchThenExpandAndWidenShowTheLinesOfTheFile) {
-  ScratchDir tree;
+  TempDir tree;
   tree.Write("a.txt", "alpha\nneedle one\nbeta\ngamma\n");
   tree.Write("b.txt", "no match here\n");
   tree.Write("c.log", "needle\n");
@@ -84,7 +85,7 @@ TEST(TerminalSession, SearchThenExpandAndWidenShowTheLinesOfTheFile) {
 }
 
 TEST(TerminalSession, BrowseChooserListsFoldersAndProgramsAndPicksOne) {
-  ScratchDir tree;
+  TempDir tree;
   std::string tool = tree.Write("tool", "#!/bin/sh\n");
   ASSERT_EQ(::chmod(tool.c_str(), 0755), 0);
   std::string zap = tree.Write("zap", "#!/bin/sh\n");
@@ -141,7 +142,7 @@ TEST(TerminalSession, BrowseChooserListsFoldersAndProgramsAndPicksOne) {
 }
 
 TEST(TerminalSession, FiftyOnePatternsShowTheLimitMessageThenTheResults) {
-  ScratchDir tree;
+  TempDir tree;
   tree.Write("p1", "");
   std::string patterns;
   for (int i = 1; i <= 51; ++i)
@@ -193,7 +194,7 @@ TEST(TerminalSession, SupportDialogOpensBesideTheCriteriaDialogWhichStaysUsable)
 }
 
 TEST(TerminalSession, EscapeSequencesInNamesAndLinesAreShownNotObeyed) {
-  ScratchDir tree;
+  TempDir tree;
   tree.Write("title\033]2;PWNED\007.txt", "needle \033[2J\033]2;PWNED\007 after ab\tTAB\n");
   tree.Write("red\033[31mX.txt", "needle\n");
   tree.Write("bad\xff.txt", "needle\n");
@@ -220,7 +221,7 @@ TEST(TerminalSession, EscapeSequencesInNamesAndLinesAreShownNotObeyed) {
 }
 
 TEST(TerminalSession, MouseClicksPressButtonsCloseWindowsAndDoubleClicksExpand) {
-  ScratchDir tree;
+  TempDir tree;
   tree.Write("a.txt", "needle\n");
   TmuxSession session(80, 24);
   ASSERT_TRUE(session.WaitForText(kCriteriaCaption)) << session.LastScreen();
@@ -256,7 +257,7 @@ TEST(TerminalSession, MouseClicksPressButtonsCloseWindowsAndDoubleClicksExpand) 
 // In the results list a plain character moves the selection to the next line
 // starting with it; it never presses a button. Alt+letter does.
 TEST(TerminalSession, LettersInTheListMoveTheSelectionAndPressNoButton) {
-  ScratchDir tree;
+  TempDir tree;
   for (const char* name : {"a.txt", "b.txt", "c.txt"})
     tree.Write(name, "needle\n");
   std::string editor = tree.Write("editor.sh", "#!/bin/sh\ntouch \"$0.ran\"\n");
@@ -277,7 +278,7 @@ TEST(TerminalSession, LettersInTheListMoveTheSelectionAndPressNoButton) {
 }
 
 TEST(TerminalSession, ACharacterInTheListSelectsTheNextLineStartingWithIt) {
-  ScratchDir tree;
+  TempDir tree;
   for (const char* name : {"a.txt", "b.txt", "c.txt"})
     tree.Write(name, "needle\n");
   TmuxSession session(80, 24);
@@ -324,7 +325,7 @@ TEST(TerminalSession, FieldsSelectWhenTabbedIntoClearWithCtrlUAndMoveWithHomeAnd
 }
 
 TEST(TerminalSession, ATabInAFileNameShowsAsAnEscape) {
-  ScratchDir tree;
+  TempDir tree;
   tree.Write("tab\there.txt", "needle\tafter\n");
   TmuxSession session(80, 24);
   EnterCriteria(session, tree.Path(), "*.txt", "needle");
@@ -350,7 +351,7 @@ TEST(TerminalSession, ATerminalThatCannotMoveTheCursorGetsOneLineOnStandardError
 }
 
 TEST(TerminalSession, BrowseOpensInTheFolderOfTheEditor) {
-  ScratchDir tree;
+  TempDir tree;
   std::string editor = tree.Write("tools/my-editor", "#!/bin/sh\n");
   ASSERT_EQ(::chmod(editor.c_str(), 0755), 0);
   TmuxSession session(80, 24, {{"START_IN", "/"}, {"EDITOR", editor}, {"VISUAL", editor}});
@@ -412,7 +413,7 @@ class WindowsAtASize : public testing::TestWithParam<std::pair<int, int>> {};
 
 TEST_P(WindowsAtASize, ShowWholeCaptionsThatStandApart) {
   auto [cols, rows] = GetParam();
-  ScratchDir tree;
+  TempDir tree;
   tree.Write("a.txt", "needle\n");
   TmuxSession session(cols, rows);
   ASSERT_TRUE(session.WaitForText("Morvel")) << session.LastScreen();
@@ -455,7 +456,7 @@ INSTANTIATE_TEST_SUITE_P(SmallToWide, WindowsAtASize,
 // takes the terminal; fg gives it back to the editor alone, and when the editor
 // ends Morvel's screen comes back whole.
 TEST(TerminalSession, CtrlZInTheEditorStopsTheJobAndFgResumesTheEditor) {
-  ScratchDir tree;
+  TempDir tree;
   tree.Write("a.txt", "needle\n");
   std::string editor = tree.Write(
       "editor.sh",
@@ -557,7 +558,7 @@ class OpenedFiles {
 // Ctrl-Z and fg, without a word on the editor's screen; when the editor ends,
 // Morvel's screen comes back with what was found.
 TEST(TerminalSession, TheSearchGoesOnWhileATerminalEditorRunsAndAcrossCtrlZ) {
-  ScratchDir tree;
+  TempDir tree;
   // A minute of search at one file per tick: a loaded machine still starts
   // the editor long before it ends.
   constexpr int kFiles = 3000;
@@ -667,8 +668,7 @@ TEST(TerminalSession, ATerminalThatGoesAwayEndsTheProgramWithNothingSaved) {
 // program ends as Cancel would, the settings closed into their one file (a
 // copy of it alone holds the search), and the terminal given back. Before, the
 // values stayed in registry.sqlite-wal until the next start.
-struct Ending {
-  const char* name;
+struct Ending : testing_support::NamedCase {
   // Keys, or a signal sent to the program; neither: the terminal is closed.
   std::vector<std::string> keys;
   int signal;
@@ -678,7 +678,7 @@ class TerminalEnding : public testing::TestWithParam<Ending> {};
 
 TEST_P(TerminalEnding, EndsAsCancelWithTheSettingsInTheirFile) {
   const Ending& ending = GetParam();
-  ScratchDir tree;
+  TempDir tree;
   tree.Write("a.txt", "needle\n");
   TmuxSession session(80, 24);
   EnterCriteria(session, tree.Path(), "*.txt", "needle");
@@ -704,21 +704,21 @@ TEST_P(TerminalEnding, EndsAsCancelWithTheSettingsInTheirFile) {
 
   const std::string database = session.ConfigHome() + "/Quenlith/registry.sqlite";
   EXPECT_FALSE(std::filesystem::exists(database + "-wal"));
-  ScratchDir copy;
+  TempDir copy;
   std::filesystem::copy_file(database, copy.Path() + "/copy.sqlite");
   platform::SettingsStore backup(copy.Path() + "/copy.sqlite");
   EXPECT_EQ(backup.ReadString("Software\\Quenlith\\morvel\\Find Files Dialog", "Search Directory"),
             tree.Path());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryEnding, TerminalEnding,
-    testing::Values(Ending{"CtrlC", {"C-c"}, 0}, Ending{"Terminate", {}, SIGTERM},
-                    Ending{"HangUp", {}, SIGHUP}, Ending{"TerminalClosed", {}, 0}),
-    [](const testing::TestParamInfo<Ending>& ending) { return std::string(ending.param.name); });
+INSTANTIATE_TEST_SUITE_P(EveryEnding, TerminalEnding,
+                         testing::Values(Ending{"CtrlC", {"C-c"}, 0},
+                                         Ending{"Terminate", {}, SIGTERM},
+                                         Ending{"HangUp", {}, SIGHUP},
+                                         Ending{"TerminalClosed", {}, 0}),
+                         testing_support::CaseName());
 
-struct WayOut {
-  const char* name;
+struct WayOut : testing_support::NamedCase {
   // Keys, or a signal sent to the program when keys is empty.
   std::vector<std::string> keys;
   int signal;
@@ -755,18 +755,21 @@ TEST_P(TerminalRestored, ModesScreenMouseAndCursorComeBack) {
   EXPECT_EQ(session.Format("#{keypad_cursor_flag}"), "0");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryWayOut, TerminalRestored,
-    testing::Values(
-        WayOut{"Escape", {"Escape"}, 0, 0}, WayOut{"CtrlC", {"C-c"}, 0, 128 + SIGINT},
-        WayOut{"Terminate", {}, SIGTERM, 128 + SIGTERM}, WayOut{"HangUp", {}, SIGHUP, 128 + SIGHUP},
-        WayOut{"Quit", {}, SIGQUIT, 128 + SIGQUIT},
-        WayOut{"BrokenPipe", {}, SIGPIPE, 128 + SIGPIPE},
-        WayOut{"User1", {}, SIGUSR1, 128 + SIGUSR1}, WayOut{"User2", {}, SIGUSR2, 128 + SIGUSR2},
-        WayOut{"Alarm", {}, SIGALRM, 128 + SIGALRM}, WayOut{"CpuLimit", {}, SIGXCPU, 128 + SIGXCPU},
-        WayOut{"FileSizeLimit", {}, SIGXFSZ, 128 + SIGXFSZ},
-        WayOut{"VirtualAlarm", {}, SIGVTALRM, 128 + SIGVTALRM},
-        WayOut{"Profiling", {}, SIGPROF, 128 + SIGPROF}, WayOut{"Crash", {}, SIGSEGV, kAnyFailure}),
-    [](const testing::TestParamInfo<WayOut>& way) { return std::string(way.param.name); });
+INSTANTIATE_TEST_SUITE_P(EveryWayOut, TerminalRestored,
+                         testing::Values(WayOut{"Escape", {"Escape"}, 0, 0},
+                                         WayOut{"CtrlC", {"C-c"}, 0, 128 + SIGINT},
+                                         WayOut{"Terminate", {}, SIGTERM, 128 + SIGTERM},
+                                         WayOut{"HangUp", {}, SIGHUP, 128 + SIGHUP},
+                                         WayOut{"Quit", {}, SIGQUIT, 128 + SIGQUIT},
+                                         WayOut{"BrokenPipe", {}, SIGPIPE, 128 + SIGPIPE},
+                                         WayOut{"User1", {}, SIGUSR1, 128 + SIGUSR1},
+                                         WayOut{"User2", {}, SIGUSR2, 128 + SIGUSR2},
+                                         WayOut{"Alarm", {}, SIGALRM, 128 + SIGALRM},
+                                         WayOut{"CpuLimit", {}, SIGXCPU, 128 + SIGXCPU},
+                                         WayOut{"FileSizeLimit", {}, SIGXFSZ, 128 + SIGXFSZ},
+                                         WayOut{"VirtualAlarm", {}, SIGVTALRM, 128 + SIGVTALRM},
+                                         WayOut{"Profiling", {}, SIGPROF, 128 + SIGPROF},
+                                         WayOut{"Crash", {}, SIGSEGV, kAnyFailure}),
+                         testing_support::CaseName());
 
 }  // namespace

@@ -9,10 +9,8 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <stdexcept>
 #include <thread>
 
 namespace terminal_testing {
@@ -57,25 +55,6 @@ std::string Trimmed(std::string text) {
 }
 
 }  // namespace
-
-ScratchDir::ScratchDir() {
-  char pattern[] = "/tmp/morvel-terminal-XXXXXX";
-  if (!::mkdtemp(pattern))
-    throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
-
-ScratchDir::~ScratchDir() {
-  std::error_code error;
-  std::filesystem::remove_all(path_, error);
-}
-
-std::string ScratchDir::Write(const std::string& relative, const std::string& content) const {
-  std::filesystem::path path = std::filesystem::path(path_) / relative;
-  std::filesystem::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << content;
-  return path.string();
-}
 
 std::string RunAndRead(const std::vector<std::string>& argv) {
   int ends[2];

@@ -5,23 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_dir.h"
+
 namespace terminal_testing {
-
-// A folder under /tmp, removed with its contents when the object dies.
-class ScratchDir {
- public:
-  ScratchDir();
-  ~ScratchDir();
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-
-  const std::string& Path() const { return path_; }
-  // Writes a file below the folder (making its parents) and returns its path.
-  std::string Write(const std::string& relative, const std::string& content) const;
-
- private:
-  std::string path_;
-};
 
 // Where `text` first shows on a screen, counting one cell per character;
 // {-1, -1} when it does not. `after` skips rows above it.
@@ -100,8 +86,8 @@ class TmuxSession {
   std::vector<std::string> Tmux(std::vector<std::string> args) const;
   std::string Read(const std::string& name) const;
 
-  ScratchDir work_;
-  ScratchDir config_;
+  testing_support::TempDir work_;
+  testing_support::TempDir config_;
   std::string socket_;
   std::string lastScreen_;
 };
