@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "framework/app.h"
+#include "framework/handler_depth.h"
 #include "framework/timers.h"
 #include "framework/window.h"
 #include "platform/session/session.h"
@@ -118,10 +119,9 @@ class BackendCore : public InputGate {
   }
 
   bool Deliver(framework::Window& window, const std::function<void()>& action) override {
-    // Input that arrives while a handler runs, or for a window that is not
-    // shown (queued clicks on a window just hidden), is not the user's
-    // action on what the program now shows.
-    if (depth_ > 0 || window.IsDestroyed() || !window.IsVisible())
+    // Input for a window that is not shown (queued clicks on a window just
+    // hidden) is not the user's action on what the program now shows.
+    if (window.IsDestroyed() || !window.IsVisible())
       return false;
     // Once a loop has been told to end, input that was queued behind the
     // action that ended it (a close after Enter) must not act on a dialog
@@ -129,9 +129,8 @@ class BackendCore : public InputGate {
     if (std::any_of(loops_.begin(), loops_.end(),
                     [](const ModalLoop* loop) { return loop->exited; }))
       return false;
-    ++depth_;
-    action();
-    --depth_;
+    if (!depth_.RunHandler(action))
+      return false;
     AfterDispatch();
     return true;
   }
@@ -186,11 +185,10 @@ class BackendCore : public InputGate {
     // cursor and sign and pending repaints reach the screen before the
     // program goes on working; user input waits in the queue, and timers
     // and input that would reach the framework are held off by the depth.
-    ++depth_;
+    framework::HandlerDepth::Held held(depth_);
     ShowBusy();
     if (busy)
       QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    --depth_;
   }
 
   void RunModalLoop(const std::function<bool()>& finished) {
@@ -203,13 +201,14 @@ class BackendCore : public InputGate {
     QEventLoop loop;
     entry.loop = &loop;
     loops_.push_back(&entry);
-    int outerDepth = std::exchange(depth_, 0);
-    while (!finished() && !framework::EndRequested()) {
-      entry.exited = false;
-      if (loop.exec() != 0)
-        break;  // the application is quitting
+    {
+      framework::HandlerDepth::NestedLoop nested(depth_);
+      while (!finished() && !framework::EndRequested()) {
+        entry.exited = false;
+        if (loop.exec() != 0)
+          break;  // the application is quitting
+      }
     }
-    depth_ = outerDepth;
     loops_.pop_back();
     busy_ = outerBusy;
     ShowBusy();
@@ -224,11 +223,12 @@ class BackendCore : public InputGate {
     QEventLoop loop;
     QObject::connect(&dialog, &QDialog::finished, &loop, [&loop] { loop.exit(0); });
     dialog.open();
-    int outerDepth = std::exchange(depth_, 0);
-    ArmTimer();
-    if (!window.IsDestroyed() && !framework::EndRequested())
-      loop.exec();
-    depth_ = outerDepth;
+    {
+      framework::HandlerDepth::NestedLoop nested(depth_);
+      ArmTimer();
+      if (!window.IsDestroyed() && !framework::EndRequested())
+        loop.exec();
+    }
     fileDialogs_.erase(std::find_if(fileDialogs_.begin(), fileDialogs_.end(),
                                     [&](const auto& entry) { return entry.second == &dialog; }));
     busy_ = outerBusy;
@@ -258,14 +258,9 @@ class BackendCore : public InputGate {
   };
 
   void OnTimer() {
-    // Inside a handler the timers wait: a callback never runs inside
-    // another handler. The handler's end arms the timer again.
-    if (depth_ > 0)
-      return;
-    ++depth_;
-    framework::FireDueTimers(NowMs());
-    --depth_;
-    AfterDispatch();
+    // Inside a handler the timers wait; the handler's end arms the timer again.
+    if (depth_.FireTimers(NowMs()))
+      AfterDispatch();
   }
 
   void AfterDispatch() {
@@ -324,7 +319,7 @@ class BackendCore : public InputGate {
     busySign_->show();
     // The program goes on working without running the event loop: the sign
     // is painted here, as soon as the window system shows it.
-    ++depth_;
+    framework::HandlerDepth::Held held(depth_);
     QElapsedTimer waited;
     waited.start();
     QWindow* handle = busySign_->windowHandle();
@@ -335,7 +330,6 @@ class BackendCore : public InputGate {
     }
     busySign_->repaint();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    --depth_;
   }
 
   bool AnyViewVisible() const {
@@ -372,7 +366,7 @@ class BackendCore : public InputGate {
   std::vector<QPointer<WindowView>> views_;
   std::vector<ModalLoop*> loops_;
   std::vector<std::pair<framework::Window*, QPointer<FileChooserView>>> fileDialogs_;
-  int depth_ = 0;
+  framework::HandlerDepth depth_;
   int busy_ = 0;
   bool cursorShown_ = false;
   std::unique_ptr<QLabel> busySign_;

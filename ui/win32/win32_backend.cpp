@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "framework/handler_depth.h"
 #include "framework/timers.h"
 #include "framework/user_input.h"
 #include "framework/window.h"
@@ -305,8 +306,7 @@ class BackendCore {
   }
 
   void RunModalLoop(framework::Window& window, const std::function<bool()>& finished) {
-    int outerDepth = depth_;
-    depth_ = 0;
+    framework::HandlerDepth::NestedLoop nested(depth_);
     if (window.Kind() == kMessageBoxKind) {
       RunMessageBox(window);
     } else {
@@ -325,7 +325,6 @@ class BackendCore {
         AfterDispatch();
       }
     }
-    depth_ = outerDepth;
   }
 
   std::optional<std::string> RunOpenFileDialog(framework::Window& window,
@@ -364,11 +363,9 @@ class BackendCore {
     dialog.lpstrTitle = request.title.empty() ? nullptr : request.title.c_str();
     dialog.lpstrDefExt = defaultExtension.empty() ? nullptr : defaultExtension.c_str();
     dialog.Flags = OFN_HIDEREADONLY | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR;
-    int outerDepth = depth_;
-    depth_ = 0;
+    framework::HandlerDepth::NestedLoop nested(depth_);
     ArmTimer();
     BOOL chosen = window.IsDestroyed() ? FALSE : ::GetOpenFileNameA(&dialog);
-    depth_ = outerDepth;
     if (!chosen)
       return std::nullopt;
     return std::string(file.data());
@@ -424,22 +421,16 @@ class BackendCore {
     ::KillTimer(timerWindow_, kTimerId);
     armed_ = false;
     // Inside a handler the timers wait; the handler's end arms them again.
-    if (depth_ > 0)
-      return;
-    ++depth_;
-    framework::FireDueTimers(NowMs());
-    --depth_;
-    ArmTimer();
+    if (depth_.FireTimers(NowMs()))
+      ArmTimer();
   }
 
   template <typename Action>
   void Deliver(View& view, Action action) {
-    if (syncing_ > 0 || depth_ > 0 || !view.model || view.model->IsDestroyed())
+    if (syncing_ > 0 || !view.model || view.model->IsDestroyed())
       return;
-    ++depth_;
-    action();
-    --depth_;
-    ArmTimer();
+    if (depth_.RunHandler(action))
+      ArmTimer();
   }
 
   // A user action on a control: the model takes the control's new state, and
@@ -526,11 +517,9 @@ class BackendCore {
     }
     ArmTimer();
     ::MessageBoxA(nullptr, text.c_str(), window.Caption().c_str(), MB_OK | MB_SETFOREGROUND);
-    if (ok && !window.IsDestroyed()) {
-      ++depth_;
-      framework::user::Click(*ok);
-      --depth_;
-    }
+    // Closing the system's box is pressing OK.
+    if (ok && !window.IsDestroyed())
+      depth_.RunHandler([ok] { framework::user::Click(*ok); });
   }
 
   void AfterDispatch() {
@@ -649,7 +638,7 @@ class BackendCore {
   HWND timerWindow_ = nullptr;
   HMODULE ctl3d_ = nullptr;
   std::vector<View*> deadViews_;
-  int depth_ = 0;
+  framework::HandlerDepth depth_;
   int syncing_ = 0;
   bool armed_ = false;
   std::int64_t armedFor_ = 0;
