@@ -9,6 +9,7 @@
 #include "framework/timers.h"
 #include "framework/user_input.h"
 #include "framework/window.h"
+#include "ui/win32/system_dialogs.h"
 
 // The framework names its constants as the system does; the system's headers
 // make them macros. Taken here, before those headers come in.
@@ -24,8 +25,6 @@ constexpr framework::WindowKind kMessageBoxKind = framework::WindowKind::Message
 }  // namespace win32ui
 
 #include <windows.h>
-// The common dialogs need the window types above them.
-#include <commdlg.h>
 
 #include "ui/win32/dialog_resource.h"
 #include "ui/win32/list_row_text.h"
@@ -329,46 +328,11 @@ class BackendCore {
 
   std::optional<std::string> RunOpenFileDialog(framework::Window& window,
                                                const framework::OpenFileRequest& request) {
-    // "description\0pattern\0...\0\0"; programs on this system are .exe files.
-    std::string filter;
-    std::string defaultExtension = request.defaultExtension;
-    if (request.executablesOnly) {
-      filter.append("Executable Files (*.exe)").push_back('\0');
-      filter.append("*.exe").push_back('\0');
-      if (defaultExtension.empty())
-        defaultExtension = ".EXE";
-    }
-    for (const framework::FileFilter& entry : request.filters) {
-      if (request.executablesOnly)
-        break;
-      std::string pattern = entry.pattern;
-      pattern.erase(0, pattern.find_first_not_of(' '));
-      filter.append(entry.description).push_back('\0');
-      filter.append(pattern).push_back('\0');
-    }
-    filter.push_back('\0');
-    // The system wants the extension without its period.
-    if (!defaultExtension.empty() && defaultExtension.front() == '.')
-      defaultExtension.erase(0, 1);
-
-    std::vector<char> file(32768, '\0');
-    request.initialFileName.copy(file.data(),
-                                 std::min(request.initialFileName.size(), file.size() - 1));
-    OPENFILENAMEA dialog = {};
-    dialog.lStructSize = sizeof dialog;
-    dialog.lpstrFilter = filter.size() > 1 ? filter.c_str() : nullptr;
-    dialog.nFilterIndex = 1;
-    dialog.lpstrFile = file.data();
-    dialog.nMaxFile = static_cast<DWORD>(file.size());
-    dialog.lpstrTitle = request.title.empty() ? nullptr : request.title.c_str();
-    dialog.lpstrDefExt = defaultExtension.empty() ? nullptr : defaultExtension.c_str();
-    dialog.Flags = OFN_HIDEREADONLY | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR;
     framework::HandlerDepth::NestedLoop nested(depth_);
     ArmTimer();
-    BOOL chosen = window.IsDestroyed() ? FALSE : ::GetOpenFileNameA(&dialog);
-    if (!chosen)
+    if (window.IsDestroyed())
       return std::nullopt;
-    return std::string(file.data());
+    return AskOpenFileName(request);
   }
 
   void ArmTimer() {
@@ -509,15 +473,10 @@ class BackendCore {
   }
 
   void RunMessageBox(framework::Window& window) {
-    std::string text;
-    framework::Control* ok = window.Find(kIdOk);
-    for (const auto& control : window.Controls()) {
-      if (control->Kind() == framework::ControlKind::Static)
-        text = control->Text();
-    }
     ArmTimer();
-    ::MessageBoxA(nullptr, text.c_str(), window.Caption().c_str(), MB_OK | MB_SETFOREGROUND);
+    ShowMessageBox(window);
     // Closing the system's box is pressing OK.
+    framework::Control* ok = window.Find(kIdOk);
     if (ok && !window.IsDestroyed())
       depth_.RunHandler([ok] { framework::user::Click(*ok); });
   }
