@@ -77,14 +77,12 @@ std::unique_ptr<QLabel> MakeBusySign() {
   return sign;
 }
 
-}  // namespace
-
-// Everything the backend keeps: the application object, the clock and timer,
-// the stack of running modal loops and the handler depth that keeps user
-// input and timer callbacks out of each other.
-class BackendCore : public InputGate {
+// Keeps the application object, the clock and timer, the stack of running
+// modal loops and the handler depth that keeps user input and timer callbacks
+// out of each other.
+class QtBackend : public framework::Backend, public InputGate {
  public:
-  explicit BackendCore(std::unique_ptr<QApplication> application)
+  explicit QtBackend(std::unique_ptr<QApplication> application)
       : application_(std::move(application)) {
     clock_.start();
     QApplication::setQuitOnLastWindowClosed(false);
@@ -110,7 +108,7 @@ class BackendCore : public InputGate {
     }
   }
 
-  ~BackendCore() override {
+  ~QtBackend() override {
     QObject::disconnect(focusConnection_);
     busy_ = 0;
     ShowBusy();
@@ -135,7 +133,7 @@ class BackendCore : public InputGate {
     return true;
   }
 
-  void WindowCreated(framework::Window& window) {
+  void WindowCreated(framework::Window& window) override {
     if (window.Kind() != framework::WindowKind::FileDialog) {
       auto* view = new WindowView(window, *this);
       window.backendData = view;
@@ -143,7 +141,7 @@ class BackendCore : public InputGate {
     }
   }
 
-  void WindowDestroyed(framework::Window& window) {
+  void WindowDestroyed(framework::Window& window) override {
     if (WindowView* view = ViewOf(window)) {
       if (view->isVisible())
         NoteHidden(window, *view);
@@ -160,7 +158,7 @@ class BackendCore : public InputGate {
     }
   }
 
-  void WindowChanged(framework::Window& window) {
+  void WindowChanged(framework::Window& window) override {
     WindowView* view = ViewOf(window);
     if (!view)
       return;
@@ -179,7 +177,32 @@ class BackendCore : public InputGate {
     }
   }
 
-  void SetBusy(bool busy) {
+  void ControlChanged(framework::Control& control) override {
+    if (WindowView* view = ViewOf(control.Owner()))
+      view->SyncControl(control);
+  }
+
+  void ListRowsAboutToInsert(framework::ListBox& list, int index, int count) override {
+    if (WindowView* view = ViewOf(list.Owner()))
+      view->ListRowsAboutToInsert(list, index, count);
+  }
+
+  void ListRowsInserted(framework::ListBox& list, int index, int count) override {
+    if (WindowView* view = ViewOf(list.Owner()))
+      view->ListRowsInserted(list, index, count);
+  }
+
+  void ListRowsAboutToRemove(framework::ListBox& list, int index, int count) override {
+    if (WindowView* view = ViewOf(list.Owner()))
+      view->ListRowsAboutToRemove(list, index, count);
+  }
+
+  void ListRowsRemoved(framework::ListBox& list, int, int) override {
+    if (WindowView* view = ViewOf(list.Owner()))
+      view->ListRowsRemoved(list);
+  }
+
+  void SetBusy(bool busy) override {
     busy_ += busy ? 1 : -1;
     // Lets hides (the criteria window, before the first walk), the busy
     // cursor and sign and pending repaints reach the screen before the
@@ -191,7 +214,7 @@ class BackendCore : public InputGate {
       QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   }
 
-  void RunModalLoop(const std::function<bool()>& finished) {
+  void RunModalLoop(framework::Window&, const std::function<bool()>& finished) override {
     // A window shown while the program is busy (a message box during an
     // initialisation) takes input: no busy cursor over it.
     int outerBusy = std::exchange(busy_, 0);
@@ -215,7 +238,7 @@ class BackendCore : public InputGate {
   }
 
   std::optional<std::string> RunOpenFileDialog(framework::Window& window,
-                                               const framework::OpenFileRequest& request) {
+                                               const framework::OpenFileRequest& request) override {
     int outerBusy = std::exchange(busy_, 0);
     ShowBusy();
     FileChooserView dialog(TopmostView(), request);
@@ -238,7 +261,16 @@ class BackendCore : public InputGate {
     return dialog.Chosen();
   }
 
-  std::int64_t NowMs() const { return clock_.elapsed(); }
+  std::int64_t NowMs() override { return clock_.elapsed(); }
+
+  void TimersChanged() override { ArmTimer(); }
+
+ private:
+  struct ModalLoop {
+    const std::function<bool()>* finished;
+    QEventLoop* loop;
+    bool exited;
+  };
 
   void ArmTimer() {
     std::optional<std::int64_t> due = framework::NextTimerDue();
@@ -249,13 +281,6 @@ class BackendCore : public InputGate {
     std::int64_t wait = std::clamp<std::int64_t>(*due - NowMs(), 0, INT_MAX);
     timer_.start(static_cast<int>(wait));
   }
-
- private:
-  struct ModalLoop {
-    const std::function<bool()>* finished;
-    QEventLoop* loop;
-    bool exited;
-  };
 
   void OnTimer() {
     // Inside a handler the timers wait; the handler's end arms the timer again.
@@ -376,7 +401,9 @@ class BackendCore : public InputGate {
   std::map<int, QByteArray> geometries_;
 };
 
-std::unique_ptr<QtBackend> QtBackend::Create(int& argc, char** argv) {
+}  // namespace
+
+std::unique_ptr<framework::Backend> CreateQtBackend(int& argc, char** argv) {
   std::unique_ptr<QApplication> application;
   if (!QCoreApplication::instance()) {
     if (!EnvironmentNamesADisplay()) {
@@ -390,70 +417,7 @@ std::unique_ptr<QtBackend> QtBackend::Create(int& argc, char** argv) {
     std::fputs("morvel: the desktop interface needs a widget application object\n", stderr);
     return nullptr;
   }
-  return std::unique_ptr<QtBackend>(
-      new QtBackend(std::make_unique<BackendCore>(std::move(application))));
-}
-
-QtBackend::QtBackend(std::unique_ptr<BackendCore> core) : core_(std::move(core)) {}
-
-QtBackend::~QtBackend() = default;
-
-void QtBackend::WindowCreated(framework::Window& window) {
-  core_->WindowCreated(window);
-}
-
-void QtBackend::WindowDestroyed(framework::Window& window) {
-  core_->WindowDestroyed(window);
-}
-
-void QtBackend::WindowChanged(framework::Window& window) {
-  core_->WindowChanged(window);
-}
-
-void QtBackend::ControlChanged(framework::Control& control) {
-  if (WindowView* view = ViewOf(control.Owner()))
-    view->SyncControl(control);
-}
-
-void QtBackend::ListRowsAboutToInsert(framework::ListBox& list, int index, int count) {
-  if (WindowView* view = ViewOf(list.Owner()))
-    view->ListRowsAboutToInsert(list, index, count);
-}
-
-void QtBackend::ListRowsInserted(framework::ListBox& list, int index, int count) {
-  if (WindowView* view = ViewOf(list.Owner()))
-    view->ListRowsInserted(list, index, count);
-}
-
-void QtBackend::ListRowsAboutToRemove(framework::ListBox& list, int index, int count) {
-  if (WindowView* view = ViewOf(list.Owner()))
-    view->ListRowsAboutToRemove(list, index, count);
-}
-
-void QtBackend::ListRowsRemoved(framework::ListBox& list, int, int) {
-  if (WindowView* view = ViewOf(list.Owner()))
-    view->ListRowsRemoved(list);
-}
-
-void QtBackend::RunModalLoop(framework::Window&, const std::function<bool()>& finished) {
-  core_->RunModalLoop(finished);
-}
-
-std::optional<std::string> QtBackend::RunOpenFileDialog(framework::Window& window,
-                                                        const framework::OpenFileRequest& request) {
-  return core_->RunOpenFileDialog(window, request);
-}
-
-std::int64_t QtBackend::NowMs() {
-  return core_->NowMs();
-}
-
-void QtBackend::TimersChanged() {
-  core_->ArmTimer();
-}
-
-void QtBackend::SetBusy(bool busy) {
-  core_->SetBusy(busy);
+  return std::make_unique<QtBackend>(std::move(application));
 }
 
 }  // namespace qtui

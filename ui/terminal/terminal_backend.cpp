@@ -30,7 +30,7 @@ constexpr int kMostClosesWhileGone = 1000;
 
 // ---- creation and the framework's hooks
 
-std::unique_ptr<TerminalBackend> TerminalBackend::Create() {
+std::unique_ptr<framework::Backend> CreateTerminalBackend() {
   std::setlocale(LC_ALL, "");
   std::string whyNot;
   if (!screen::Open(whyNot)) {

@@ -21,6 +21,7 @@ constexpr int kChecked = framework::BST_CHECKED;
 constexpr int kUnchecked = framework::BST_UNCHECKED;
 constexpr int kNoItem = framework::CB_ERR;
 constexpr framework::WindowKind kMessageBoxKind = framework::WindowKind::MessageBox;
+constexpr framework::WindowKind kDialogKind = framework::WindowKind::Dialog;
 }  // namespace
 }  // namespace win32ui
 
@@ -98,11 +99,12 @@ HWND HandleOf(const framework::Control& control) {
   return index < 0 ? nullptr : view->controls[static_cast<std::size_t>(index)];
 }
 
-}  // namespace
-
-class BackendCore {
+// Keeps a view of each dialog, the timer window that runs the window timers,
+// and the handler depth that keeps user input and timer callbacks out of each
+// other.
+class Win32Backend : public framework::Backend {
  public:
-  BackendCore() {
+  Win32Backend() {
     ::QueryPerformanceFrequency(&frequency_);
     ::QueryPerformanceCounter(&start_);
     instance_ = this;
@@ -115,7 +117,7 @@ class BackendCore {
                                      nullptr, windowClass.hInstance, nullptr);
   }
 
-  ~BackendCore() {
+  ~Win32Backend() override {
     ::KillTimer(timerWindow_, kTimerId);
     ::DestroyWindow(timerWindow_);
     DeleteDeadViews();
@@ -128,13 +130,15 @@ class BackendCore {
     instance_ = nullptr;
   }
 
-  std::int64_t NowMs() const {
+  std::int64_t NowMs() override {
     LARGE_INTEGER now;
     ::QueryPerformanceCounter(&now);
     return (now.QuadPart - start_.QuadPart) * 1000 / frequency_.QuadPart;
   }
 
-  bool Enable3dControls() {
+  // Loads CTL3D32.DLL and registers the program with it when the library is
+  // present; does nothing otherwise.
+  bool Enable3dControls() override {
     if (ctl3d_)
       return true;
     HMODULE library = ::LoadLibraryA("CTL3D32.DLL");
@@ -153,8 +157,8 @@ class BackendCore {
     return true;
   }
 
-  void WindowCreated(framework::Window& window) {
-    if (window.Kind() != framework::WindowKind::Dialog)
+  void WindowCreated(framework::Window& window) override {
+    if (window.Kind() != kDialogKind)
       return;  // message boxes and file dialogs are the system's own
     auto* view = new View;
     view->model = &window;
@@ -181,7 +185,7 @@ class BackendCore {
     SyncWindow(window);
   }
 
-  void WindowDestroyed(framework::Window& window) {
+  void WindowDestroyed(framework::Window& window) override {
     View* view = ViewOf(window);
     if (!view)
       return;
@@ -195,6 +199,10 @@ class BackendCore {
     --syncing_;
     deadViews_.push_back(view);
   }
+
+  void WindowChanged(framework::Window& window) override { SyncWindow(window); }
+
+  void ControlChanged(framework::Control& control) override { SyncControl(control); }
 
   void SyncWindow(framework::Window& window) {
     View* view = ViewOf(window);
@@ -265,7 +273,7 @@ class BackendCore {
     --syncing_;
   }
 
-  void ListRowsInserted(framework::ListBox& list, int index, int count) {
+  void ListRowsInserted(framework::ListBox& list, int index, int count) override {
     HWND hwnd = HandleOf(list);
     if (!hwnd)
       return;
@@ -289,7 +297,7 @@ class BackendCore {
     --syncing_;
   }
 
-  void ListRowsRemoved(framework::ListBox& list, int index, int count) {
+  void ListRowsRemoved(framework::ListBox& list, int index, int count) override {
     HWND hwnd = HandleOf(list);
     if (!hwnd)
       return;
@@ -304,7 +312,7 @@ class BackendCore {
     --syncing_;
   }
 
-  void RunModalLoop(framework::Window& window, const std::function<bool()>& finished) {
+  void RunModalLoop(framework::Window& window, const std::function<bool()>& finished) override {
     framework::HandlerDepth::NestedLoop nested(depth_);
     if (window.Kind() == kMessageBoxKind) {
       RunMessageBox(window);
@@ -327,7 +335,7 @@ class BackendCore {
   }
 
   std::optional<std::string> RunOpenFileDialog(framework::Window& window,
-                                               const framework::OpenFileRequest& request) {
+                                               const framework::OpenFileRequest& request) override {
     framework::HandlerDepth::NestedLoop nested(depth_);
     ArmTimer();
     if (window.IsDestroyed())
@@ -335,6 +343,9 @@ class BackendCore {
     return AskOpenFileName(request);
   }
 
+  void TimersChanged() override { ArmTimer(); }
+
+ private:
   void ArmTimer() {
     std::optional<std::int64_t> due = framework::NextTimerDue();
     if (!due) {
@@ -352,16 +363,13 @@ class BackendCore {
     armedFor_ = *due;
   }
 
-  static BackendCore* Instance() { return instance_; }
-
- private:
   static INT_PTR CALLBACK DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INITDIALOG) {
       ::SetWindowLongPtrA(hwnd, DWLP_USER, lParam);
       return TRUE;
     }
     auto* view = reinterpret_cast<View*>(::GetWindowLongPtrA(hwnd, DWLP_USER));
-    BackendCore* core = instance_;
+    Win32Backend* core = instance_;
     if (!view || !view->model || !core)
       return FALSE;
     switch (message) {
@@ -377,7 +385,7 @@ class BackendCore {
   }
 
   static void CALLBACK TimerProc(HWND, UINT, UINT_PTR, DWORD) {
-    if (BackendCore* core = instance_)
+    if (Win32Backend* core = instance_)
       core->OnTimer();
   }
 
@@ -591,7 +599,7 @@ class BackendCore {
                      0);
   }
 
-  static inline BackendCore* instance_ = nullptr;
+  static inline Win32Backend* instance_ = nullptr;
   LARGE_INTEGER frequency_{};
   LARGE_INTEGER start_{};
   HWND timerWindow_ = nullptr;
@@ -603,56 +611,13 @@ class BackendCore {
   std::int64_t armedFor_ = 0;
 };
 
-Win32Backend::Win32Backend() : core_(std::make_unique<BackendCore>()) {}
+}  // namespace
 
-Win32Backend::~Win32Backend() = default;
-
-void Win32Backend::WindowCreated(framework::Window& window) {
-  core_->WindowCreated(window);
+std::unique_ptr<framework::Backend> CreateWin32Backend() {
+  return std::make_unique<Win32Backend>();
 }
 
-void Win32Backend::WindowDestroyed(framework::Window& window) {
-  core_->WindowDestroyed(window);
-}
-
-void Win32Backend::WindowChanged(framework::Window& window) {
-  core_->SyncWindow(window);
-}
-
-void Win32Backend::ControlChanged(framework::Control& control) {
-  core_->SyncControl(control);
-}
-
-void Win32Backend::ListRowsInserted(framework::ListBox& list, int index, int count) {
-  core_->ListRowsInserted(list, index, count);
-}
-
-void Win32Backend::ListRowsRemoved(framework::ListBox& list, int index, int count) {
-  core_->ListRowsRemoved(list, index, count);
-}
-
-void Win32Backend::RunModalLoop(framework::Window& window, const std::function<bool()>& finished) {
-  core_->RunModalLoop(window, finished);
-}
-
-std::optional<std::string> Win32Backend::RunOpenFileDialog(
-    framework::Window& window, const framework::OpenFileRequest& request) {
-  return core_->RunOpenFileDialog(window, request);
-}
-
-std::int64_t Win32Backend::NowMs() {
-  return core_->NowMs();
-}
-
-void Win32Backend::TimersChanged() {
-  core_->ArmTimer();
-}
-
-bool Win32Backend::Enable3dControls() {
-  return core_->Enable3dControls();
-}
-
-void* Win32Backend::WindowHandle(const framework::Window& window) {
+void* DialogHandle(const framework::Window& window) {
   View* view = ViewOf(window);
   return view ? view->dialog : nullptr;
 }

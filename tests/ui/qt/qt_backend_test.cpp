@@ -1236,7 +1236,7 @@ class TestApplication : public framework::CWinApp {
 int main(int argc, char** argv) {
   testing_support::TempDir settings;
   qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(settings.Path()));
-  std::unique_ptr<qtui::QtBackend> backend = qtui::QtBackend::Create(argc, argv);
+  std::unique_ptr<framework::Backend> backend = qtui::CreateQtBackend(argc, argv);
   if (!backend)
     return 1;
   framework::SetCurrentBackend(backend.get());
