@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
@@ -41,6 +42,7 @@
 #include "ui/qt/dialog_units.h"
 #include "ui/qt/field_labels.h"
 #include "ui/qt/qt_backend.h"
+#include "ui/qt/window_view.h"
 
 namespace {
 
@@ -109,15 +111,39 @@ bool WaitUntil(Predicate ready, int timeoutMs = 10000) {
   return true;
 }
 
+// Closes every shown window of the program as its close box would, the
+// innermost modal run first: an open-file dialog, then the windows from the
+// newest.
+void CloseShownWindows() {
+  if (QWidget* files = ShownTopLevel("file"))
+    files->close();
+  const std::vector<framework::Window*>& windows = framework::AllWindows();
+  for (auto window = windows.rbegin(); window != windows.rend(); ++window) {
+    auto* view = static_cast<qtui::WindowView*>((*window)->backendData);
+    if (view && view->isVisible())
+      view->close();
+  }
+}
+
+// How long a test waits for a window to show.
+constexpr int kShowBoundMs = 10000;
+
 // Runs `drive` once the window named `name` is shown and its modal loop runs
 // (the busy cursor is gone then), and closes that window afterwards if a
-// failed check left it open, so that every modal run ends.
-void WhenShown(const QString& name, std::function<void(QWidget&)> drive) {
-  QTimer::singleShot(10, [name, drive] {
+// failed check left it open, so that every modal run ends. A window that does
+// not show within the bound fails the test, and the windows that are shown
+// are closed, the newest first, which ends their modal runs.
+void WhenShown(const QString& name, std::function<void(QWidget&)> drive,
+               QDeadlineTimer bound = QDeadlineTimer(kShowBoundMs)) {
+  QTimer::singleShot(10, [name, drive, bound] {
     QWidget* window = ShownTopLevel(name);
     if (!window || QApplication::overrideCursor()) {
-      WhenShown(name, drive);
-      return;
+      if (!bound.hasExpired()) {
+        WhenShown(name, drive, bound);
+        return;
+      }
+      CloseShownWindows();
+      QFAIL(qPrintable(name + " was not shown"));
     }
     QPointer<QWidget> guarded(window);
     auto closeLeftOver = qScopeGuard([guarded] {
@@ -780,13 +806,9 @@ void QtBackendTest::timersRunInNestedLoopsWithFileDialogAndMessageBox() {
   RunDriven(dialog, [&](QWidget& view) {
     QVERIFY(WaitUntil([] { return ticks >= 3; }));
 
-    QTimer::singleShot(10, [&] {
-      auto* files = qobject_cast<QDialog*>(ShownTopLevel("file"));
+    WhenShown("file", [&](QWidget& shown) {
+      auto* files = qobject_cast<QDialog*>(&shown);
       QVERIFY(files);
-      auto closeLeftOver = qScopeGuard([files] {
-        if (files->isVisible())
-          files->reject();
-      });
       auto* name = files->findChild<QLineEdit*>("fileNameEdit");
       auto* entries = files->findChild<QListWidget*>("entries");
       QVERIFY(name && entries);
