@@ -144,6 +144,11 @@ void TmuxSession::Click(int row, int col) {
   Type(X10MouseReport(0, row, col) + X10MouseReport(3, row, col));
 }
 
+void TmuxSession::DoubleClick(int row, int col) {
+  const std::string click = X10MouseReport(0, row, col) + X10MouseReport(3, row, col);
+  Type(click + click);
+}
+
 CellPosition FindOnScreen(const std::string& screen, const std::string& text, int after) {
   std::istringstream lines(screen);
   int row = 0;
