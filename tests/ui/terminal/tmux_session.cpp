@@ -173,9 +173,12 @@ void TmuxSession::RunAsJob() {
 
 void TmuxSession::KillShellThenServer() {
   int shell = std::atoi(Format("#{pane_pid}").c_str());
-  if (shell > 0)
+  if (shell > 0) {
     ::kill(shell, SIGKILL);
-  Sleep(200);
+    // The server reaps the shell before it goes itself.
+    for (int waited = 0; waited <= 5000 && ::kill(shell, 0) == 0; waited += kPollMs)
+      Sleep(kPollMs);
+  }
   Tmux({"kill-server"});
 }
 
