@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "framework/timers.h"
 #include "tests/ui/contract/backend_contract.h"
 #include "ui/win32/win32_backend.h"
 
@@ -19,10 +18,6 @@ constexpr auto kComboKind = framework::ControlKind::ComboBox;
 #include <windows.h>
 
 namespace {
-
-constexpr ULONGLONG kBoundMs = 10000;
-// A timer of the driver's own, so that the loop looks at its end at least this often.
-constexpr std::uintptr_t kPulseTimer = 0x7e57;
 
 std::string Utf8(const std::wstring& text) {
   int size = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr,
@@ -61,13 +56,7 @@ INPUT Mouse(POINT at, DWORD button) {
 
 class Win32Driver : public contract::BackendDriver {
  public:
-  Win32Driver() : backend_(win32ui::CreateWin32Backend()) {
-    framework::SetCurrentBackend(backend_.get());
-  }
-  ~Win32Driver() override {
-    framework::SetCurrentBackend(nullptr);
-    backend_.reset();
-  }
+  Win32Driver() : backend_(win32ui::CreateWin32Backend()) {}
 
   framework::Backend& Backend() override { return *backend_; }
 
@@ -112,15 +101,6 @@ class Win32Driver : public contract::BackendDriver {
     Pump();
   }
 
-  bool RunUntil(framework::Window& window, const std::function<bool()>& done) override {
-    const ULONGLONG bound = ::GetTickCount64() + kBoundMs;
-    framework::SetWindowTimer(window, kPulseTimer, 20,
-                              [](framework::Window*, unsigned, std::uintptr_t, std::uint32_t) {});
-    backend_->RunModalLoop(window, [&] { return done() || ::GetTickCount64() > bound; });
-    framework::KillWindowTimer(window, kPulseTimer);
-    return done();
-  }
-
   std::string ShownText(const framework::Control& field) override {
     HWND hwnd = HandleOf(field);
     std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(hwnd)) + 1, L'\0');
@@ -133,23 +113,16 @@ class Win32Driver : public contract::BackendDriver {
     return ::SendMessageW(HandleOf(checkBox), BM_GETCHECK, 0, 0) == BST_CHECKED;
   }
 
-  std::vector<std::string> ShownRows(const framework::ListBox& list, int count) override {
+  std::string ShownRow(const framework::ListBox& list, int row) override {
     HWND hwnd = HandleOf(list);
-    const int rows = static_cast<int>(::SendMessageW(hwnd, LB_GETCOUNT, 0, 0));
-    std::vector<std::string> shown;
-    for (int row = 0; row < count; ++row) {
-      if (row >= rows) {
-        shown.emplace_back();
-        continue;
-      }
-      LRESULT length = ::SendMessageW(hwnd, LB_GETTEXTLEN, static_cast<WPARAM>(row), 0);
-      std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-      ::SendMessageW(hwnd, LB_GETTEXT, static_cast<WPARAM>(row),
-                     reinterpret_cast<LPARAM>(text.data()));
-      text.resize(static_cast<std::size_t>(length));
-      shown.push_back(Utf8(text));
-    }
-    return shown;
+    LRESULT length = ::SendMessageW(hwnd, LB_GETTEXTLEN, static_cast<WPARAM>(row), 0);
+    if (length == LB_ERR)
+      return {};
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    ::SendMessageW(hwnd, LB_GETTEXT, static_cast<WPARAM>(row),
+                   reinterpret_cast<LPARAM>(text.data()));
+    text.resize(static_cast<std::size_t>(length));
+    return Utf8(text);
   }
 
  private:
@@ -194,13 +167,9 @@ class Win32Driver : public contract::BackendDriver {
   std::unique_ptr<framework::Backend> backend_;
 };
 
-std::unique_ptr<contract::BackendDriver> MakeWin32Driver() {
-  return std::make_unique<Win32Driver>();
-}
-
 using contract::BackendContract;
 INSTANTIATE_TEST_SUITE_P(Contract, BackendContract,
-                         ::testing::Values(contract::DriverMaker{"Win32", &MakeWin32Driver}),
+                         ::testing::Values(contract::MakerOf<Win32Driver>("Win32")),
                          contract::DriverName);
 
 }  // namespace

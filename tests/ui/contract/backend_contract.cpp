@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -70,6 +71,19 @@ std::vector<int> Recorder::CodesFrom(int id) const {
   return codes;
 }
 
+bool BackendDriver::RunUntil(framework::Window& window, const std::function<bool()>& done) {
+  constexpr std::uintptr_t kPulseTimer = 0x7e57;
+  const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  framework::SetWindowTimer(window, kPulseTimer, 20,
+                            [](framework::Window*, unsigned, std::uintptr_t, std::uint32_t) {});
+  Backend().RunModalLoop(window, [&] {
+    EachPass();
+    return done() || std::chrono::steady_clock::now() > bound;
+  });
+  framework::KillWindowTimer(window, kPulseTimer);
+  return done();
+}
+
 std::string DriverName(const ::testing::TestParamInfo<DriverMaker>& info) {
   return info.param.name;
 }
@@ -81,6 +95,7 @@ void PrintTo(const DriverMaker& maker, std::ostream* out) {
 void BackendContract::SetUp() {
   driver_ = GetParam().make();
   ASSERT_NE(driver_, nullptr);
+  framework::SetCurrentBackend(&driver_->Backend());
   window_ = std::make_unique<framework::Window>(framework::WindowKind::Dialog, ContractTemplate(),
                                                 &recorder_);
   window_->Show(true);
@@ -90,12 +105,20 @@ void BackendContract::TearDown() {
   if (window_ && !window_->IsDestroyed())
     window_->Destroy();
   window_.reset();
+  framework::SetCurrentBackend(nullptr);
   driver_.reset();
 }
 
 void BackendContract::FillList() {
   for (const char* row : {"zero", "one", "two"})
     List().InsertString(-1, row);
+}
+
+std::vector<std::string> BackendContract::ShownRows(int count) {
+  std::vector<std::string> rows;
+  for (int row = 0; row < count; ++row)
+    rows.push_back(driver_->ShownRow(List(), row));
+  return rows;
 }
 
 namespace {
@@ -130,14 +153,14 @@ TEST_P(BackendContract, ProgramWritesShowWithoutANotification) {
   EXPECT_EQ(driver_->ShownText(Get(kFieldId)), "written");
   EXPECT_EQ(driver_->ShownText(Combo()), "/typed/by/the/program");
   EXPECT_TRUE(driver_->ShownChecked(Get(kCheckId)));
-  EXPECT_EQ(driver_->ShownRows(List(), 3), (std::vector<std::string>{"zero", "first", "third"}));
+  EXPECT_EQ(ShownRows(3), (std::vector<std::string>{"zero", "first", "third"}));
 
   Get(kFieldId).SetWindowText("");
   Get(kCheckId).SetCheck(BST_UNCHECKED);
   List().ResetContent();
   EXPECT_EQ(driver_->ShownText(Get(kFieldId)), "");
   EXPECT_FALSE(driver_->ShownChecked(Get(kCheckId)));
-  EXPECT_EQ(driver_->ShownRows(List(), 1), (std::vector<std::string>{""}));
+  EXPECT_EQ(ShownRows(1), (std::vector<std::string>{""}));
   EXPECT_EQ(recorder_.notifications, std::vector<Notification>{});
 }
 

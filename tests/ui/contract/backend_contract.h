@@ -35,8 +35,8 @@ class Recorder : public framework::WindowEvents {
 // The suite every backend runs: each test shows the contract dialog and acts
 // on it through the driver its parameter makes. A backend's test folder runs
 // it with INSTANTIATE_TEST_SUITE_P(Contract, BackendContract,
-// ::testing::Values(contract::DriverMaker{"Name", &MakeItsDriver}),
-// contract::DriverName), the class named without its namespace.
+// ::testing::Values(contract::MakerOf<ItsDriver>("Name")), contract::DriverName),
+// the class named without its namespace.
 class BackendContract : public ::testing::TestWithParam<DriverMaker> {
  protected:
   void SetUp() override;
@@ -47,6 +47,8 @@ class BackendContract : public ::testing::TestWithParam<DriverMaker> {
   framework::ListBox& List() { return static_cast<framework::ListBox&>(Get(kListId)); }
   // Three rows: "zero", "one", "two".
   void FillList();
+  // The first `count` rows the list shows.
+  std::vector<std::string> ShownRows(int count);
 
   std::unique_ptr<BackendDriver> driver_;
   Recorder recorder_;

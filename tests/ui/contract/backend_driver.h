@@ -4,7 +4,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "framework/backend.h"
 #include "framework/window.h"
@@ -19,7 +18,7 @@ class BackendDriver {
  public:
   virtual ~BackendDriver() = default;
 
-  // The backend under test, the current one while the driver lives.
+  // The backend under test; the suite makes it the current one.
   virtual framework::Backend& Backend() = 0;
 
   // Each action returns once the backend has taken it in and drawn what followed.
@@ -34,24 +33,35 @@ class BackendDriver {
   virtual void Close(framework::Window& window) = 0;
 
   // Runs the backend's loop for `window` until `done` holds; false when it
-  // did not within a bound.
-  virtual bool RunUntil(framework::Window& window, const std::function<bool()>& done) = 0;
+  // did not within ten seconds. By default the backend's modal loop, which a
+  // timer of the driver's own makes look at `done` at least every 20 ms.
+  virtual bool RunUntil(framework::Window& window, const std::function<bool()>& done);
 
   // The text an edit or a combo box's field shows.
   virtual std::string ShownText(const framework::Control& field) = 0;
   // Whether a check box shows its tick.
   virtual bool ShownChecked(const framework::Control& checkBox) = 0;
-  // The first `count` rows a list box shows, from its first; a row past the
-  // end of the list reads empty.
-  virtual std::vector<std::string> ShownRows(const framework::ListBox& list, int count) = 0;
+  // The text a list box shows in a row, counted from its first; a row past
+  // the end of the list reads empty.
+  virtual std::string ShownRow(const framework::ListBox& list, int row) = 0;
+
+ protected:
+  // What the driver does on each pass of the loop RunUntil runs.
+  virtual void EachPass() {}
 };
 
 // One backend the suite runs against: its name in the tests' names, and how
-// to make its driver.
+// to make its driver (null when it cannot be had).
 struct DriverMaker {
   const char* name;
   std::unique_ptr<BackendDriver> (*make)();
 };
+
+// The maker of a driver that its default constructor makes.
+template <typename Driver>
+DriverMaker MakerOf(const char* name) {
+  return {name, []() -> std::unique_ptr<BackendDriver> { return std::make_unique<Driver>(); }};
+}
 
 // The dialog every contract test shows: one control of each kind a user acts on.
 const framework::DialogTemplate& ContractTemplate();

@@ -5,7 +5,6 @@
 #include <sstream>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "tests/ui/contract/backend_contract.h"
 #include "ui/headless/script_backend.h"
@@ -35,8 +34,7 @@ std::string Unquote(std::string_view line, std::size_t& at) {
 
 class ScriptDriver : public contract::BackendDriver {
  public:
-  ScriptDriver() : backend_(input_, output_, errors_) { framework::SetCurrentBackend(&backend_); }
-  ~ScriptDriver() override { framework::SetCurrentBackend(nullptr); }
+  ScriptDriver() : backend_(input_, output_, errors_) {}
 
   framework::Backend& Backend() override { return backend_; }
 
@@ -70,20 +68,19 @@ class ScriptDriver : public contract::BackendDriver {
   bool ShownChecked(const framework::Control& checkBox) override {
     return DumpLineOf(checkBox).find(" checked") != std::string::npos;
   }
-  std::vector<std::string> ShownRows(const framework::ListBox& list, int count) override {
-    std::vector<std::string> rows;
+  std::string ShownRow(const framework::ListBox& list, int row) override {
     std::istringstream dump(Dump());
     bool inList = false;
+    int at = 0;
     for (std::string line; std::getline(dump, line);) {
-      if (inList && line.starts_with("    \"") && static_cast<int>(rows.size()) < count) {
-        std::size_t at = 4;
-        rows.push_back(Unquote(line, at));
-      } else if (!line.starts_with("    ")) {
-        inList = line.starts_with(ListLinePrefix(list));
+      if (inList && line.starts_with("    \"") && at++ == row) {
+        std::size_t quote = 4;
+        return Unquote(line, quote);
       }
+      if (!line.starts_with("    "))
+        inList = line.starts_with(ListLinePrefix(list));
     }
-    rows.resize(static_cast<std::size_t>(count));
-    return rows;
+    return {};
   }
 
  private:
@@ -125,13 +122,9 @@ class ScriptDriver : public contract::BackendDriver {
   headless::ScriptBackend backend_;
 };
 
-std::unique_ptr<contract::BackendDriver> MakeScriptDriver() {
-  return std::make_unique<ScriptDriver>();
-}
-
 using contract::BackendContract;
 INSTANTIATE_TEST_SUITE_P(Contract, BackendContract,
-                         ::testing::Values(contract::DriverMaker{"Script", &MakeScriptDriver}),
+                         ::testing::Values(contract::MakerOf<ScriptDriver>("Script")),
                          contract::DriverName);
 
 }  // namespace

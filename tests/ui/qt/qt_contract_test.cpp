@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListView>
 #include <QTest>
@@ -14,9 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
-#include "framework/timers.h"
 #include "tests/ui/contract/backend_contract.h"
 #include "ui/qt/qt_backend.h"
 #include "ui/qt/window_view.h"
@@ -24,8 +21,6 @@
 namespace {
 
 constexpr int kBoundMs = 10000;
-// A timer of the driver's own, so that the loop looks at its end at least this often.
-constexpr std::uintptr_t kPulseTimer = 0x7e57;
 
 class QtDriver : public contract::BackendDriver {
  public:
@@ -34,11 +29,6 @@ class QtDriver : public contract::BackendDriver {
     static char* argv[] = {name, nullptr};
     static int argc = 1;
     backend_ = qtui::CreateQtBackend(argc, argv);
-    framework::SetCurrentBackend(backend_.get());
-  }
-  ~QtDriver() override {
-    framework::SetCurrentBackend(nullptr);
-    backend_.reset();
   }
 
   framework::Backend& Backend() override { return *backend_; }
@@ -70,16 +60,6 @@ class QtDriver : public contract::BackendDriver {
 
   void Close(framework::Window& window) override { ViewOf(window)->close(); }
 
-  bool RunUntil(framework::Window& window, const std::function<bool()>& done) override {
-    QElapsedTimer clock;
-    clock.start();
-    framework::SetWindowTimer(window, kPulseTimer, 20,
-                              [](framework::Window*, unsigned, std::uintptr_t, std::uint32_t) {});
-    backend_->RunModalLoop(window, [&] { return done() || clock.elapsed() > kBoundMs; });
-    framework::KillWindowTimer(window, kPulseTimer);
-    return done();
-  }
-
   std::string ShownText(const framework::Control& field) override {
     return qobject_cast<QLineEdit*>(FieldOf(field))->text().toStdString();
   }
@@ -88,13 +68,9 @@ class QtDriver : public contract::BackendDriver {
     return qobject_cast<QCheckBox*>(WidgetOf(checkBox))->isChecked();
   }
 
-  std::vector<std::string> ShownRows(const framework::ListBox& list, int count) override {
+  std::string ShownRow(const framework::ListBox& list, int row) override {
     QAbstractItemModel* rows = qobject_cast<QListView*>(WidgetOf(list))->model();
-    std::vector<std::string> shown;
-    for (int row = 0; row < count; ++row)
-      shown.push_back(row < rows->rowCount() ? rows->index(row, 0).data().toString().toStdString()
-                                             : std::string());
-    return shown;
+    return rows->index(row, 0).data().toString().toStdString();
   }
 
  private:
@@ -142,13 +118,9 @@ class QtDriver : public contract::BackendDriver {
   std::unique_ptr<framework::Backend> backend_;
 };
 
-std::unique_ptr<contract::BackendDriver> MakeQtDriver() {
-  return std::make_unique<QtDriver>();
-}
-
 using contract::BackendContract;
 INSTANTIATE_TEST_SUITE_P(Contract, BackendContract,
-                         ::testing::Values(contract::DriverMaker{"Qt", &MakeQtDriver}),
+                         ::testing::Values(contract::MakerOf<QtDriver>("Qt")),
                          contract::DriverName);
 
 }  // namespace

@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "framework/timers.h"
 #include "tests/support/scoped_environment.h"
@@ -48,11 +47,9 @@ class TerminalDriver : public contract::BackendDriver {
     ::ioctl(terminal_, TIOCSWINSZ, &size);
     ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
     backend_ = terminal::CreateTerminalBackend({terminal_, terminal_});
-    framework::SetCurrentBackend(backend_.get());
   }
 
   ~TerminalDriver() override {
-    framework::SetCurrentBackend(nullptr);
     backend_.reset();
     Drain();
     if (terminal_ >= 0)
@@ -95,15 +92,6 @@ class TerminalDriver : public contract::BackendDriver {
     Send(window, Press(frame.row, frame.Right() - 3));
   }
 
-  bool RunUntil(framework::Window& window, const std::function<bool()>& done) override {
-    const auto bound = Clock::now() + kBound;
-    backend_->RunModalLoop(window, [&] {
-      Drain();
-      return done() || Clock::now() > bound;
-    });
-    return done();
-  }
-
   std::string ShownText(const framework::Control& field) override {
     Pump(field.Owner());
     const terminal::ControlView* view = ViewOf(field);
@@ -118,18 +106,20 @@ class TerminalDriver : public contract::BackendDriver {
     return ScreenText(view->hit.row, view->hit.col, 3) == "[x]";
   }
 
-  std::vector<std::string> ShownRows(const framework::ListBox& list, int count) override {
+  std::string ShownRow(const framework::ListBox& list, int row) override {
     Pump(list.Owner());
-    const terminal::CellRect& box = ViewOf(list)->hit;
-    std::vector<std::string> rows;
-    for (int row = 0; row < count; ++row)
-      rows.push_back(row < box.height - 2
-                         ? ScreenText(box.row + 1 + row, box.col + 1, box.width - 2)
-                         : std::string());
-    return rows;
+    const terminal::ControlView* view = ViewOf(list);
+    const terminal::CellRect& box = view->hit;
+    const int shown = row - view->top;
+    if (shown < 0 || shown >= box.height - 2)
+      return "<not in view>";
+    return ScreenText(box.row + 1 + shown, box.col + 1, box.width - 2);
   }
 
  private:
+  // What the backend draws meanwhile is read off the terminal, so that its writes never block.
+  void EachPass() override { Drain(); }
+
   static terminal::WindowView* WindowViewOf(const framework::Window& window) {
     return static_cast<terminal::WindowView*>(window.backendData);
   }
