@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "framework/app.h"
+#include "framework/backend.h"
 #include "platform/process/process.h"
 #include "platform/session/session.h"
 #include "platform/session/termination.h"
@@ -112,6 +113,51 @@ QtModuleEntry LoadQtModule() {
 }
 #endif
 
+// Makes the backend chosen (qt, terminal, script or win32); null after one line on standard error
+// saying why it cannot be had. `forced` when the user chose it with MORVEL_UI.
+std::unique_ptr<framework::Backend> CreateBackend(const std::string& choice, bool forced) {
+  if (choice == "qt") {
+#if MORVEL_HAVE_QT
+    if (QtModuleEntry create = LoadQtModule()) {
+      // Qt sees no argument of the user's, since the program takes none; it keeps these for
+      // as long as it runs.
+      static char name[] = "morvel";
+      static char* qtArgv[] = {name, nullptr};
+      static int qtArgc = 1;
+      return std::unique_ptr<framework::Backend>(create(&qtArgc, qtArgv));
+    }
+#else
+    std::fputs("morvel: this build has no desktop interface\n", stderr);
+#endif
+    // Chosen for the display alone: the terminal serves when there is one.
+    if (forced || !HasTerminal())
+      return nullptr;
+    return CreateBackend("terminal", forced);
+  }
+  if (choice == "script")
+    return std::make_unique<headless::ScriptBackend>(platform::InterruptibleStandardInput(),
+                                                     std::cout, std::cerr);
+  if (choice == "terminal") {
+#if MORVEL_HAVE_TERMINAL
+    return terminal::CreateTerminalBackend();
+#else
+    Fail("this build has no terminal interface");
+    return nullptr;
+#endif
+  }
+  if (choice == "win32") {
+#if MORVEL_HAVE_WIN32
+    return win32ui::CreateWin32Backend();
+#else
+    Fail("this build has no Windows interface");
+    return nullptr;
+#endif
+  }
+  std::fprintf(stderr, "morvel: MORVEL_UI must be qt, terminal, script or win32, not \"%s\"\n",
+               choice.c_str());
+  return nullptr;
+}
+
 }  // namespace
 
 // Runs the chosen front end and returns the exit status.
@@ -141,53 +187,10 @@ int RunFrontEnd(int argc, char** argv) {
     }
 #endif
   }
-
-  if (choice == "qt") {
-#if MORVEL_HAVE_QT
-    if (QtModuleEntry create = LoadQtModule()) {
-      // Qt sees no argument of the user's, since the program takes none; it keeps these for
-      // as long as it runs.
-      static char name[] = "morvel";
-      static char* qtArgv[] = {name, nullptr};
-      static int qtArgc = 1;
-      std::unique_ptr<framework::Backend> backend(create(&qtArgc, qtArgv));
-      if (!backend)
-        return 1;
-      return framework::RunApplication(*backend);
-    }
-#else
-    std::fputs("morvel: this build has no desktop interface\n", stderr);
-#endif
-    // Chosen for the display alone: the terminal serves when there is one.
-    if ((forced && *forced) || !HasTerminal())
-      return 1;
-    choice = "terminal";
-  }
-  if (choice == "script") {
-    headless::ScriptBackend backend(platform::InterruptibleStandardInput(), std::cout, std::cerr);
-    return framework::RunApplication(backend);
-  }
-  if (choice == "terminal") {
-#if MORVEL_HAVE_TERMINAL
-    auto backend = terminal::TerminalBackend::Create();
-    if (!backend)
-      return 1;
-    return framework::RunApplication(*backend);
-#else
-    return Fail("this build has no terminal interface");
-#endif
-  }
-  if (choice == "win32") {
-#if MORVEL_HAVE_WIN32
-    win32ui::Win32Backend backend;
-    return framework::RunApplication(backend);
-#else
-    return Fail("this build has no Windows interface");
-#endif
-  }
-  std::fprintf(stderr, "morvel: MORVEL_UI must be qt, terminal, script or win32, not \"%s\"\n",
-               choice.c_str());
-  return 1;
+  std::unique_ptr<framework::Backend> backend = CreateBackend(choice, forced && *forced);
+  if (!backend)
+    return 1;
+  return framework::RunApplication(*backend);
 }
 
 int main(int argc, char** argv) {

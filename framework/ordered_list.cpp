@@ -1,15 +1,28 @@
 #include "framework/ordered_list.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <stdexcept>
+#include <string_view>
 #include <tuple>
 #include <utility>
+#include <vector>
 
+#include "framework/ordered_list_block.h"
 #include "platform/text/ascii_case.h"
 
 namespace framework {
+
+using list_blocks::kMaxBlock;
+using list_blocks::kPrefixBytes;
+using list_blocks::Slot;
+
+struct OrderedList::Probe {
+  std::string_view key;
+  std::string_view folded;
+};
 
 namespace {
 
@@ -51,6 +64,15 @@ void FoldInto(std::string& out, std::string_view key) {
 }
 
 }  // namespace
+
+void OrderedList::BlockSummary::SetKey(int offset, std::string_view key) {
+  lastKeyed = offset;
+  std::size_t length = key.size() < kPrefixBytes ? key.size() : kPrefixBytes;
+  for (std::size_t i = 0; i < length; ++i)
+    prefix[i] = static_cast<char>(FoldedAt(key, i));
+  prefixLength = static_cast<unsigned char>(length);
+  wholeKey = length == key.size();
+}
 
 OrderedList::OrderedList() = default;
 OrderedList::~OrderedList() = default;
@@ -136,48 +158,6 @@ std::string_view OrderedList::Text(int index) const {
   return blocks_[block]->Text(offset);
 }
 
-void OrderedList::MakeRoom(Block& block, std::size_t bytes) {
-  if (block.bytes.capacity() - block.bytes.size() >= bytes)
-    return;
-  if (block.gapBytes > block.bytes.size() / 2) {
-    Repack(block, block.bytes.data(), bytes);
-  } else {
-    // Grow by a quarter: a block's bytes are most of the list's memory.
-    const std::size_t size = block.bytes.size();
-    block.bytes.reserve(std::max(size + bytes, size + size / 4 + 256));
-  }
-}
-
-std::size_t OrderedList::Store(Block& block, std::string_view text) {
-  const std::size_t offset = block.bytes.size();
-  block.bytes.insert(block.bytes.end(), text.begin(), text.end());
-  return offset;
-}
-
-void OrderedList::TryRepack(Block& block) noexcept {
-  try {
-    Repack(block, block.bytes.data(), 0);
-  } catch (const std::bad_alloc&) {
-    // The gaps stay until memory allows; the items are all there.
-  }
-}
-
-void OrderedList::Repack(Block& block, const char* source, std::size_t spare) {
-  std::size_t live = 0;
-  for (const Slot& slot : block.entries)
-    live += static_cast<std::size_t>(slot.length);
-  std::vector<char> bytes;
-  bytes.reserve(live + std::max(spare, live / 8));
-  for (Slot& slot : block.entries) {
-    const std::size_t offset = bytes.size();
-    const char* from = source + slot.offset;
-    bytes.insert(bytes.end(), from, from + slot.length);
-    slot.offset = offset;
-  }
-  block.bytes = std::move(bytes);
-  block.gapBytes = 0;
-}
-
 void OrderedList::Insert(int index, std::string_view text) {
   InsertNotifying(index, text, nullptr, nullptr);
 }
@@ -210,7 +190,7 @@ void OrderedList::InsertNotifying(int index, std::string_view text, void (*befor
   }
   if (target.entries.capacity() == target.entries.size())
     target.entries.reserve(std::max(kMaxBlock + 1, target.entries.size() + 1));
-  MakeRoom(target, text.size());
+  target.MakeRoom(text.size());
   if (beforeChange)
     beforeChange(context);
 
@@ -225,7 +205,7 @@ void OrderedList::InsertNotifying(int index, std::string_view text, void (*befor
 void OrderedList::InsertAt(std::size_t block, std::size_t offset, std::string_view text) {
   Block& target = *blocks_[block];
   Slot slot;
-  slot.offset = Store(target, text);
+  slot.offset = target.Store(text);
   slot.length = text.size();
   target.entries.insert(target.entries.begin() + static_cast<std::ptrdiff_t>(offset), slot);
   std::optional<std::string_view> key = KeyOf(text);
@@ -237,7 +217,7 @@ void OrderedList::InsertAt(std::size_t block, std::size_t offset, std::string_vi
   if (summary.lastKeyed >= at)
     ++summary.lastKeyed;
   if (key && at > summary.lastKeyed)
-    SetSummaryKey(summary, at, *key);
+    summary.SetKey(at, *key);
   AddToSize(block, 1);
   if (target.Size() <= kMaxBlock)
     return;
@@ -276,7 +256,7 @@ void OrderedList::Split(std::size_t block, std::size_t offset) {
                         target.entries.end());
   // Items added in order go on to fill the new block as they filled this one:
   // room for as many bytes at once spares growing it step by step.
-  Repack(*upper, target.bytes.data(), appended ? target.bytes.size() - target.gapBytes : 0);
+  upper->Repack(target.bytes.data(), appended ? target.bytes.size() - target.gapBytes : 0);
   RoomForOneMore(blocks_);
   RoomForOneMore(summaries_);
   RoomForOneMore(sizeTree_);
@@ -297,7 +277,7 @@ void OrderedList::Split(std::size_t block, std::size_t offset) {
   RebuildSizesFrom(block);
   if (offset >= middle)
     recentBlock_ = block + 1;
-  TryRepack(*blocks_[block]);
+  blocks_[block]->TryRepack();
 }
 
 void OrderedList::AddPrint(Block& block, std::size_t offset, std::optional<std::string_view> key) {
@@ -425,7 +405,7 @@ int OrderedList::EraseInBlock(std::size_t block, std::size_t offset, int most) {
   if (target.entries.empty())
     return taken;
   if (target.gapBytes > target.bytes.size() / 2)
-    TryRepack(target);
+    target.TryRepack();
   BlockSummary& summary = summaries_[block];
   const int from = static_cast<int>(offset);
   if (keyedGone && summary.lastKeyed >= from) {
@@ -436,15 +416,6 @@ int OrderedList::EraseInBlock(std::size_t block, std::size_t offset, int most) {
   return taken;
 }
 
-void OrderedList::SetSummaryKey(BlockSummary& summary, int offset, std::string_view key) {
-  summary.lastKeyed = offset;
-  std::size_t length = key.size() < kPrefixBytes ? key.size() : kPrefixBytes;
-  for (std::size_t i = 0; i < length; ++i)
-    summary.prefix[i] = static_cast<char>(FoldedAt(key, i));
-  summary.prefixLength = static_cast<unsigned char>(length);
-  summary.wholeKey = length == key.size();
-}
-
 void OrderedList::Summarize(std::size_t block, int from) {
   BlockSummary& summary = summaries_[block];
   summary = BlockSummary{};
@@ -452,7 +423,7 @@ void OrderedList::Summarize(std::size_t block, int from) {
   for (int i = from; i >= 0; --i) {
     auto offset = static_cast<std::size_t>(i);
     if (source.entries[offset].keyed) {
-      SetSummaryKey(summary, i, *KeyOf(source.Text(offset)));
+      summary.SetKey(i, *KeyOf(source.Text(offset)));
       return;
     }
   }

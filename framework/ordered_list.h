@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -66,52 +65,13 @@ class OrderedList {
   static int CompareKeys(std::string_view a, std::string_view b);
 
  private:
-  // Items live in blocks of at most kMaxBlock; a Fenwick tree over the block
-  // sizes turns an index into a block and an offset in O(log blocks).
-  static constexpr std::size_t kMaxBlock = 256;
-  static constexpr std::size_t kPrefixBytes = 45;
-
-  // One item: where its text lies in its block's bytes, and sixteen bytes of
-  // its folded key taken after the prefix that every keyed item of its block
-  // shares, enough to place most keys in a block without reading the texts.
-  // Prints compare as their keys do, except that equal prints may still differ.
-  struct Slot {
-    std::uint64_t high = 0;
-    std::uint64_t low = 0;
-    std::uint64_t offset : 63 = 0;
-    std::uint64_t keyed : 1 = 0;
-    std::uint64_t length = 0;
-  };
-  struct Block {
-    // The texts of the items back to back, with gaps where items were erased.
-    std::vector<char> bytes;
-    std::size_t gapBytes = 0;
-    std::vector<Slot> entries;
-    std::size_t keyedCount = 0;
-    // The folded start that all keyed items of the block share.
-    std::size_t sharedLength = 0;
-    bool hasShared = false;
-    char shared[kPrefixBytes] = {};
-
-    std::size_t Size() const { return entries.size(); }
-    std::string_view Text(std::size_t i) const {
-      return {bytes.data() + entries[i].offset, static_cast<std::size_t>(entries[i].length)};
-    }
-  };
-  // What the search over blocks needs of each block, kept side by side for
-  // all blocks so that search stays in cache: where the block's last keyed
-  // item is and the start of its key, folded.
-  struct BlockSummary {
-    int lastKeyed = -1;
-    unsigned char prefixLength = 0;
-    bool wholeKey = false;
-    char prefix[kPrefixBytes] = {};
-  };
+  // Items live in blocks with a summary each, both kept in ordered_list.cpp;
+  // a Fenwick tree over the block sizes turns an index into a block and an
+  // offset in O(log blocks).
+  struct Block;
+  struct BlockSummary;
   // A key to place, and the same key folded once.
-  struct Probe {
-    std::string_view key;
-    std::string_view folded;
-  };
+  struct Probe;
 
   std::optional<std::string_view> KeyOf(std::string_view text) const;
   // Block and offset of an index; an index of Count() gives the end of the last block.
@@ -131,16 +91,6 @@ class OrderedList {
   void Split(std::size_t block, std::size_t offset);
   // Erases up to `most` items of a block from offset on; returns how many.
   int EraseInBlock(std::size_t block, std::size_t offset, int most);
-  // Makes sure a block's bytes take `bytes` more without moving.
-  void MakeRoom(Block& block, std::size_t bytes);
-  // Copies text into a block's bytes, which have room for it; returns its offset there.
-  std::size_t Store(Block& block, std::string_view text);
-  // Rewrites a block's bytes without gaps from `source` (its own bytes, or
-  // those of the block it was split from), with room for `spare` more. The
-  // block is unchanged when the memory cannot be had.
-  void Repack(Block& block, const char* source, std::size_t spare);
-  // Repack of a block's own bytes where memory allows; the gaps stay otherwise.
-  void TryRepack(Block& block) noexcept;
   // Records the print of the item just inserted at offset.
   void AddPrint(Block& block, std::size_t offset, std::optional<std::string_view> key);
   // Recomputes every print of a block after its shared start changed.
@@ -157,7 +107,6 @@ class OrderedList {
   int CompareItem(const Block& block, std::size_t offset, const Probe& probe) const;
   // Sets a block's summary from its items at or before `from`.
   void Summarize(std::size_t block, int from);
-  void SetSummaryKey(BlockSummary& summary, int offset, std::string_view key);
   // Compares the last key at or before the end of `block` with the probe's;
   // nothing when no keyed item stands there.
   std::optional<int> CompareBlockKey(std::size_t block, const Probe& probe) const;

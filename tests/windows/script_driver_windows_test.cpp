@@ -57,11 +57,17 @@ std::map<std::string, DWORD> SectionValues() {
 }
 
 // What the recording program wrote: the editor runs on its own, so this waits
-// until the file is there.
+// until the file is there and closed, which it is once no one else has it open.
 std::vector<std::string> RecordedArguments(const std::string& recorded) {
-  for (int i = 0; i < 600 && ::GetFileAttributesA(recorded.c_str()) == INVALID_FILE_ATTRIBUTES; ++i)
+  for (int i = 0; i < 600; ++i) {
+    HANDLE file =
+        ::CreateFileA(recorded.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+      ::CloseHandle(file);
+      break;
+    }
     ::Sleep(50);
-  ::Sleep(200);
+  }
   std::ifstream in(recorded, std::ios::binary);
   std::vector<std::string> arguments;
   for (std::string line; std::getline(in, line);)

@@ -37,11 +37,11 @@ struct Recorder : framework::WindowEvents {
 
 class Win32BackendTest : public ::testing::Test {
  protected:
-  void SetUp() override { framework::SetCurrentBackend(&backend_); }
+  void SetUp() override { framework::SetCurrentBackend(backend_.get()); }
   void TearDown() override { framework::SetCurrentBackend(nullptr); }
 
   static HWND HandleOf(const framework::Window& window) {
-    return static_cast<HWND>(win32ui::Win32Backend::WindowHandle(window));
+    return static_cast<HWND>(win32ui::DialogHandle(window));
   }
   static std::string ClassOf(HWND hwnd) {
     char name[64] = {};
@@ -63,7 +63,7 @@ class Win32BackendTest : public ::testing::Test {
     return children;
   }
 
-  win32ui::Win32Backend backend_;
+  std::unique_ptr<framework::Backend> backend_ = win32ui::CreateWin32Backend();
 };
 
 // The system's class and the style bits each kind of control must carry.
@@ -340,7 +340,7 @@ TEST_F(Win32BackendTest, TypedCharactersOfAnyScriptReachTheModel) {
   // The loop ends when the field holds the text, or after a second of ticks.
   ticks = 0;
   framework::SetWindowTimer(window, 1, 20, CountTick);
-  backend_.RunModalLoop(window, [&] {
+  backend_->RunModalLoop(window, [&] {
     return window.Find(res::IDC_SEARCH_STRING)->Text() == expected || ticks >= 50;
   });
   EXPECT_EQ(window.Find(res::IDC_SEARCH_STRING)->Text(), expected);
@@ -352,7 +352,7 @@ TEST_F(Win32BackendTest, TimersTickInTheModalLoopAndDieWithTheWindow) {
       std::make_unique<framework::Window>(kDialogKind, res::SupportInfoTemplate(), nullptr);
   ticks = 0;
   framework::SetWindowTimer(*window, 1, 20, CountTick);
-  backend_.RunModalLoop(*window, [] { return ticks >= 3; });
+  backend_->RunModalLoop(*window, [] { return ticks >= 3; });
   EXPECT_EQ(ticks, 3);
   window->Destroy();
   EXPECT_FALSE(framework::AnyTimerSet());

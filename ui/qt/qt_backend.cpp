@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "framework/app.h"
+#include "framework/handler_depth.h"
 #include "framework/timers.h"
 #include "framework/window.h"
 #include "platform/session/session.h"
@@ -76,14 +77,12 @@ std::unique_ptr<QLabel> MakeBusySign() {
   return sign;
 }
 
-}  // namespace
-
-// Everything the backend keeps: the application object, the clock and timer,
-// the stack of running modal loops and the handler depth that keeps user
-// input and timer callbacks out of each other.
-class BackendCore : public InputGate {
+// Keeps the application object, the clock and timer, the stack of running
+// modal loops and the handler depth that keeps user input and timer callbacks
+// out of each other.
+class QtBackend : public framework::Backend, public InputGate {
  public:
-  explicit BackendCore(std::unique_ptr<QApplication> application)
+  explicit QtBackend(std::unique_ptr<QApplication> application)
       : application_(std::move(application)) {
     clock_.start();
     QApplication::setQuitOnLastWindowClosed(false);
@@ -109,7 +108,7 @@ class BackendCore : public InputGate {
     }
   }
 
-  ~BackendCore() override {
+  ~QtBackend() override {
     QObject::disconnect(focusConnection_);
     busy_ = 0;
     ShowBusy();
@@ -118,10 +117,9 @@ class BackendCore : public InputGate {
   }
 
   bool Deliver(framework::Window& window, const std::function<void()>& action) override {
-    // Input that arrives while a handler runs, or for a window that is not
-    // shown (queued clicks on a window just hidden), is not the user's
-    // action on what the program now shows.
-    if (depth_ > 0 || window.IsDestroyed() || !window.IsVisible())
+    // Input for a window that is not shown (queued clicks on a window just
+    // hidden) is not the user's action on what the program now shows.
+    if (window.IsDestroyed() || !window.IsVisible())
       return false;
     // Once a loop has been told to end, input that was queued behind the
     // action that ended it (a close after Enter) must not act on a dialog
@@ -129,14 +127,13 @@ class BackendCore : public InputGate {
     if (std::any_of(loops_.begin(), loops_.end(),
                     [](const ModalLoop* loop) { return loop->exited; }))
       return false;
-    ++depth_;
-    action();
-    --depth_;
+    if (!depth_.RunHandler(action))
+      return false;
     AfterDispatch();
     return true;
   }
 
-  void WindowCreated(framework::Window& window) {
+  void WindowCreated(framework::Window& window) override {
     if (window.Kind() != framework::WindowKind::FileDialog) {
       auto* view = new WindowView(window, *this);
       window.backendData = view;
@@ -144,7 +141,7 @@ class BackendCore : public InputGate {
     }
   }
 
-  void WindowDestroyed(framework::Window& window) {
+  void WindowDestroyed(framework::Window& window) override {
     if (WindowView* view = ViewOf(window)) {
       if (view->isVisible())
         NoteHidden(window, *view);
@@ -161,7 +158,7 @@ class BackendCore : public InputGate {
     }
   }
 
-  void WindowChanged(framework::Window& window) {
+  void WindowChanged(framework::Window& window) override {
     WindowView* view = ViewOf(window);
     if (!view)
       return;
@@ -180,20 +177,44 @@ class BackendCore : public InputGate {
     }
   }
 
-  void SetBusy(bool busy) {
+  void ControlChanged(framework::Control& control) override {
+    if (WindowView* view = ViewOf(control.Owner()))
+      view->SyncControl(control);
+  }
+
+  void ListRowsAboutToInsert(framework::ListBox& list, int index, int count) override {
+    if (WindowView* view = ViewOf(list.Owner()))
+      view->ListRowsAboutToInsert(list, index, count);
+  }
+
+  void ListRowsInserted(framework::ListBox& list, int index, int count) override {
+    if (WindowView* view = ViewOf(list.Owner()))
+      view->ListRowsInserted(list, index, count);
+  }
+
+  void ListRowsAboutToRemove(framework::ListBox& list, int index, int count) override {
+    if (WindowView* view = ViewOf(list.Owner()))
+      view->ListRowsAboutToRemove(list, index, count);
+  }
+
+  void ListRowsRemoved(framework::ListBox& list, int, int) override {
+    if (WindowView* view = ViewOf(list.Owner()))
+      view->ListRowsRemoved(list);
+  }
+
+  void SetBusy(bool busy) override {
     busy_ += busy ? 1 : -1;
     // Lets hides (the criteria window, before the first walk), the busy
     // cursor and sign and pending repaints reach the screen before the
     // program goes on working; user input waits in the queue, and timers
     // and input that would reach the framework are held off by the depth.
-    ++depth_;
+    framework::HandlerDepth::Held held(depth_);
     ShowBusy();
     if (busy)
       QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    --depth_;
   }
 
-  void RunModalLoop(const std::function<bool()>& finished) {
+  void RunModalLoop(framework::Window&, const std::function<bool()>& finished) override {
     // A window shown while the program is busy (a message box during an
     // initialisation) takes input: no busy cursor over it.
     int outerBusy = std::exchange(busy_, 0);
@@ -203,20 +224,21 @@ class BackendCore : public InputGate {
     QEventLoop loop;
     entry.loop = &loop;
     loops_.push_back(&entry);
-    int outerDepth = std::exchange(depth_, 0);
-    while (!finished() && !framework::EndRequested()) {
-      entry.exited = false;
-      if (loop.exec() != 0)
-        break;  // the application is quitting
+    {
+      framework::HandlerDepth::NestedLoop nested(depth_);
+      while (!finished() && !framework::EndRequested()) {
+        entry.exited = false;
+        if (loop.exec() != 0)
+          break;  // the application is quitting
+      }
     }
-    depth_ = outerDepth;
     loops_.pop_back();
     busy_ = outerBusy;
     ShowBusy();
   }
 
   std::optional<std::string> RunOpenFileDialog(framework::Window& window,
-                                               const framework::OpenFileRequest& request) {
+                                               const framework::OpenFileRequest& request) override {
     int outerBusy = std::exchange(busy_, 0);
     ShowBusy();
     FileChooserView dialog(TopmostView(), request);
@@ -224,11 +246,12 @@ class BackendCore : public InputGate {
     QEventLoop loop;
     QObject::connect(&dialog, &QDialog::finished, &loop, [&loop] { loop.exit(0); });
     dialog.open();
-    int outerDepth = std::exchange(depth_, 0);
-    ArmTimer();
-    if (!window.IsDestroyed() && !framework::EndRequested())
-      loop.exec();
-    depth_ = outerDepth;
+    {
+      framework::HandlerDepth::NestedLoop nested(depth_);
+      ArmTimer();
+      if (!window.IsDestroyed() && !framework::EndRequested())
+        loop.exec();
+    }
     fileDialogs_.erase(std::find_if(fileDialogs_.begin(), fileDialogs_.end(),
                                     [&](const auto& entry) { return entry.second == &dialog; }));
     busy_ = outerBusy;
@@ -238,7 +261,16 @@ class BackendCore : public InputGate {
     return dialog.Chosen();
   }
 
-  std::int64_t NowMs() const { return clock_.elapsed(); }
+  std::int64_t NowMs() override { return clock_.elapsed(); }
+
+  void TimersChanged() override { ArmTimer(); }
+
+ private:
+  struct ModalLoop {
+    const std::function<bool()>* finished;
+    QEventLoop* loop;
+    bool exited;
+  };
 
   void ArmTimer() {
     std::optional<std::int64_t> due = framework::NextTimerDue();
@@ -250,22 +282,10 @@ class BackendCore : public InputGate {
     timer_.start(static_cast<int>(wait));
   }
 
- private:
-  struct ModalLoop {
-    const std::function<bool()>* finished;
-    QEventLoop* loop;
-    bool exited;
-  };
-
   void OnTimer() {
-    // Inside a handler the timers wait: a callback never runs inside
-    // another handler. The handler's end arms the timer again.
-    if (depth_ > 0)
-      return;
-    ++depth_;
-    framework::FireDueTimers(NowMs());
-    --depth_;
-    AfterDispatch();
+    // Inside a handler the timers wait; the handler's end arms the timer again.
+    if (depth_.FireTimers(NowMs()))
+      AfterDispatch();
   }
 
   void AfterDispatch() {
@@ -324,7 +344,7 @@ class BackendCore : public InputGate {
     busySign_->show();
     // The program goes on working without running the event loop: the sign
     // is painted here, as soon as the window system shows it.
-    ++depth_;
+    framework::HandlerDepth::Held held(depth_);
     QElapsedTimer waited;
     waited.start();
     QWindow* handle = busySign_->windowHandle();
@@ -335,7 +355,6 @@ class BackendCore : public InputGate {
     }
     busySign_->repaint();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    --depth_;
   }
 
   bool AnyViewVisible() const {
@@ -372,7 +391,7 @@ class BackendCore : public InputGate {
   std::vector<QPointer<WindowView>> views_;
   std::vector<ModalLoop*> loops_;
   std::vector<std::pair<framework::Window*, QPointer<FileChooserView>>> fileDialogs_;
-  int depth_ = 0;
+  framework::HandlerDepth depth_;
   int busy_ = 0;
   bool cursorShown_ = false;
   std::unique_ptr<QLabel> busySign_;
@@ -382,7 +401,9 @@ class BackendCore : public InputGate {
   std::map<int, QByteArray> geometries_;
 };
 
-std::unique_ptr<QtBackend> QtBackend::Create(int& argc, char** argv) {
+}  // namespace
+
+std::unique_ptr<framework::Backend> CreateQtBackend(int& argc, char** argv) {
   std::unique_ptr<QApplication> application;
   if (!QCoreApplication::instance()) {
     if (!EnvironmentNamesADisplay()) {
@@ -396,70 +417,7 @@ std::unique_ptr<QtBackend> QtBackend::Create(int& argc, char** argv) {
     std::fputs("morvel: the desktop interface needs a widget application object\n", stderr);
     return nullptr;
   }
-  return std::unique_ptr<QtBackend>(
-      new QtBackend(std::make_unique<BackendCore>(std::move(application))));
-}
-
-QtBackend::QtBackend(std::unique_ptr<BackendCore> core) : core_(std::move(core)) {}
-
-QtBackend::~QtBackend() = default;
-
-void QtBackend::WindowCreated(framework::Window& window) {
-  core_->WindowCreated(window);
-}
-
-void QtBackend::WindowDestroyed(framework::Window& window) {
-  core_->WindowDestroyed(window);
-}
-
-void QtBackend::WindowChanged(framework::Window& window) {
-  core_->WindowChanged(window);
-}
-
-void QtBackend::ControlChanged(framework::Control& control) {
-  if (WindowView* view = ViewOf(control.Owner()))
-    view->SyncControl(control);
-}
-
-void QtBackend::ListRowsAboutToInsert(framework::ListBox& list, int index, int count) {
-  if (WindowView* view = ViewOf(list.Owner()))
-    view->ListRowsAboutToInsert(list, index, count);
-}
-
-void QtBackend::ListRowsInserted(framework::ListBox& list, int index, int count) {
-  if (WindowView* view = ViewOf(list.Owner()))
-    view->ListRowsInserted(list, index, count);
-}
-
-void QtBackend::ListRowsAboutToRemove(framework::ListBox& list, int index, int count) {
-  if (WindowView* view = ViewOf(list.Owner()))
-    view->ListRowsAboutToRemove(list, index, count);
-}
-
-void QtBackend::ListRowsRemoved(framework::ListBox& list, int, int) {
-  if (WindowView* view = ViewOf(list.Owner()))
-    view->ListRowsRemoved(list);
-}
-
-void QtBackend::RunModalLoop(framework::Window&, const std::function<bool()>& finished) {
-  core_->RunModalLoop(finished);
-}
-
-std::optional<std::string> QtBackend::RunOpenFileDialog(framework::Window& window,
-                                                        const framework::OpenFileRequest& request) {
-  return core_->RunOpenFileDialog(window, request);
-}
-
-std::int64_t QtBackend::NowMs() {
-  return core_->NowMs();
-}
-
-void QtBackend::TimersChanged() {
-  core_->ArmTimer();
-}
-
-void QtBackend::SetBusy(bool busy) {
-  core_->SetBusy(busy);
+  return std::make_unique<QtBackend>(std::move(application));
 }
 
 }  // namespace qtui

@@ -3,5 +3,5 @@
 #include "ui/qt/qt_backend.h"
 
 extern "C" framework::Backend* morvel_create_qt_backend(int* argc, char** argv) {
-  return qtui::QtBackend::Create(*argc, argv).release();
+  return qtui::CreateQtBackend(*argc, argv).release();
 }

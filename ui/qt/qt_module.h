@@ -13,7 +13,7 @@ inline constexpr const char* kQtModuleFile = "morvel-qt.so";
 // The name of the entry point below, for dlsym.
 inline constexpr const char* kQtModuleEntry = "morvel_create_qt_backend";
 
-// Makes the desktop backend (see QtBackend::Create); null, after one line on
+// Makes the desktop backend (see qtui::CreateQtBackend); null, after one line on
 // standard error, when there is no display. The caller owns the result.
 extern "C" framework::Backend* morvel_create_qt_backend(int* argc, char** argv);
 using QtModuleEntry = framework::Backend* (*)(int*, char**);

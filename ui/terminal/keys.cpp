@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "ui/terminal/key_decoder.h"
+#include "ui/terminal/screen.h"
 
 namespace terminal::keys {
 
@@ -30,7 +31,7 @@ constexpr int kFailuresMeaningGone = 50;
 int earlyFailures = 0;
 
 bool HungUp() {
-  pollfd terminal = {STDIN_FILENO, POLLIN, 0};
+  pollfd terminal = {screen::InputDescriptor(), POLLIN, 0};
   return ::poll(&terminal, 1, 0) > 0 && (terminal.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 

@@ -26,6 +26,11 @@ RestoreState restore;
 volatile sig_atomic_t takenOver = 0;
 SCREEN* theScreen = nullptr;
 bool colours = false;
+// The terminal taken over, and the streams curses uses for it: stdin and
+// stdout, or streams of their own on another terminal's descriptors.
+Device device;
+std::FILE* inputStream = nullptr;
+std::FILE* outputStream = nullptr;
 
 // Signals whose default action ends the process. The faults keep the action
 // found at start when re-raised (a sanitizer's report); the others end the
@@ -45,7 +50,7 @@ constexpr mmask_t kMouseEvents = BUTTON1_PRESSED | BUTTON4_PRESSED | BUTTON5_PRE
 
 void WriteAll(const char* bytes, std::size_t length) {
   while (length > 0) {
-    ssize_t written = ::write(STDOUT_FILENO, bytes, length);
+    ssize_t written = ::write(device.output, bytes, length);
     if (written <= 0)
       return;
     bytes += written;
@@ -69,7 +74,7 @@ void OnEndingSignal(int signalNumber) {
     takenOver = 0;
     WriteAll(restore.sequence, restore.length);
     if (restore.haveModes)
-      ::tcsetattr(STDIN_FILENO, TCSANOW, &restore.modes);
+      ::tcsetattr(device.input, TCSANOW, &restore.modes);
   }
   if (signalNumber <= 0 || signalNumber >= NSIG)
     return;
@@ -190,16 +195,48 @@ void PutLine(int row, int col, chtype glyph) {
     mvaddch(row, col, glyph);
 }
 
+// Closes the streams of another terminal's descriptors; stdin and stdout stay.
+void CloseStreams() {
+  for (std::FILE* stream : {inputStream, outputStream}) {
+    if (stream && stream != stdin && stream != stdout)
+      std::fclose(stream);
+  }
+  inputStream = nullptr;
+  outputStream = nullptr;
+}
+
+// The streams for the device's descriptors; false when they cannot be had.
+bool OpenStreams() {
+  if (device.input == STDIN_FILENO && device.output == STDOUT_FILENO) {
+    inputStream = stdin;
+    outputStream = stdout;
+    return true;
+  }
+  int input = ::dup(device.input);
+  int output = ::dup(device.output);
+  inputStream = input >= 0 ? ::fdopen(input, "r") : nullptr;
+  outputStream = output >= 0 ? ::fdopen(output, "w") : nullptr;
+  if (inputStream && outputStream)
+    return true;
+  CloseStreams();
+  if (!inputStream && input >= 0)
+    ::close(input);
+  if (!outputStream && output >= 0)
+    ::close(output);
+  return false;
+}
+
 }  // namespace
 
-bool Open(std::string& whyNot) {
+bool Open(std::string& whyNot, Device terminal) {
   if (theScreen)
     return true;
-  if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
+  if (!::isatty(terminal.input) || !::isatty(terminal.output)) {
     whyNot = "standard input and output must be a terminal";
     return false;
   }
-  restore.haveModes = ::tcgetattr(STDIN_FILENO, &restore.modes) == 0;
+  device = terminal;
+  restore.haveModes = ::tcgetattr(device.input, &restore.modes) == 0;
   const char* type = std::getenv("TERM");
   if (type == nullptr || *type == '\0') {
     whyNot = "TERM is not set, so the terminal's type is unknown";
@@ -207,7 +244,7 @@ bool Open(std::string& whyNot) {
   }
   // A terminal that cannot move the cursor would show a garbled screen.
   int found = 0;
-  if (setupterm(type, STDOUT_FILENO, &found) != OK || found != 1) {
+  if (setupterm(type, device.output, &found) != OK || found != 1) {
     whyNot = "the terminal type \"" + std::string(type) + "\" is unknown";
     return false;
   }
@@ -222,8 +259,13 @@ bool Open(std::string& whyNot) {
   // Handlers first: curses then sees them and installs none of its own for
   // these signals. They restore nothing until the screen is taken over.
   InstallHandlers();
-  theScreen = newterm(nullptr, stdout, stdin);
+  if (!OpenStreams()) {
+    whyNot = "cannot open the terminal's streams";
+    return false;
+  }
+  theScreen = newterm(nullptr, outputStream, inputStream);
   if (theScreen == nullptr) {
+    CloseStreams();
     whyNot = "cannot use the terminal of type \"" + std::string(type) + "\"";
     return false;
   }
@@ -263,8 +305,13 @@ void Close() {
   WriteAll(kMouseOff, sizeof(kMouseOff) - 1);
   delscreen(theScreen);
   theScreen = nullptr;
+  CloseStreams();
   if (restore.haveModes)
-    ::tcsetattr(STDIN_FILENO, TCSANOW, &restore.modes);
+    ::tcsetattr(device.input, TCSANOW, &restore.modes);
+}
+
+int InputDescriptor() {
+  return device.input;
 }
 
 void Suspend() {
@@ -273,7 +320,7 @@ void Suspend() {
   def_prog_mode();
   endwin();
   takenOver = 0;
-  std::fflush(stdout);
+  std::fflush(outputStream);
 }
 
 void Resume() {

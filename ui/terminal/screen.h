@@ -27,10 +27,19 @@ enum class Style {
   Escape,
 };
 
+// The terminal to take over: standard input and output, unless a caller
+// names another one (a test's pseudo-terminal).
+struct Device {
+  int input = 0;   // standard input
+  int output = 1;  // standard output
+};
+
 // Takes the terminal over (alternate screen, no echo, keypad, mouse) and
 // installs the handlers that restore it when a signal ends the process. On
 // failure it leaves the terminal as it was and says why.
-bool Open(std::string& whyNot);
+bool Open(std::string& whyNot, Device device = {});
+// The descriptor the terminal's input is read from.
+int InputDescriptor();
 // Gives the terminal back as it was found. Safe to call twice.
 void Close();
 

@@ -30,10 +30,10 @@ constexpr int kMostClosesWhileGone = 1000;
 
 // ---- creation and the framework's hooks
 
-std::unique_ptr<TerminalBackend> TerminalBackend::Create() {
+std::unique_ptr<framework::Backend> CreateTerminalBackend(screen::Device device) {
   std::setlocale(LC_ALL, "");
   std::string whyNot;
-  if (!screen::Open(whyNot)) {
+  if (!screen::Open(whyNot, device)) {
     // The reason may quote TERM, which is not ours to trust either.
     std::string shown = JoinCells(ToCells(whyNot));
     std::fprintf(stderr, "morvel: cannot start the terminal interface: %s\n", shown.c_str());

@@ -11,10 +11,16 @@
 #include "framework/window.h"
 #include "ui/terminal/keys.h"
 #include "ui/terminal/layout.h"
+#include "ui/terminal/screen.h"
 
 namespace terminal {
 
 struct WindowView;
+
+// Makes the terminal backend, which takes the terminal over (standard input
+// and output unless `device` names another); prints one line to stderr and
+// returns null when it cannot.
+std::unique_ptr<framework::Backend> CreateTerminalBackend(screen::Device device = {});
 
 // The terminal front end: draws every shown window of the framework with
 // curses and turns keys and mouse events into the framework's user actions.
@@ -26,9 +32,6 @@ struct WindowView;
 // chooser, and this file's own part keeps the windows and runs the loop.
 class TerminalBackend : public framework::Backend {
  public:
-  // Takes the terminal over; prints one line to stderr and returns null when
-  // it cannot.
-  static std::unique_ptr<TerminalBackend> Create();
   ~TerminalBackend() override;
   TerminalBackend(const TerminalBackend&) = delete;
   TerminalBackend& operator=(const TerminalBackend&) = delete;
@@ -57,6 +60,7 @@ class TerminalBackend : public framework::Backend {
   enum Outcome : unsigned { kIgnored = 0, kHandled = 1u << 0, kRedraw = 1u << 1 };
 
  private:
+  friend std::unique_ptr<framework::Backend> CreateTerminalBackend(screen::Device device);
   TerminalBackend() = default;
 
   std::shared_ptr<WindowView> ViewOf(const framework::Window& window) const;

@@ -5,9 +5,11 @@
 #include <cstring>
 #include <vector>
 
+#include "framework/handler_depth.h"
 #include "framework/timers.h"
 #include "framework/user_input.h"
 #include "framework/window.h"
+#include "ui/win32/system_dialogs.h"
 
 // The framework names its constants as the system does; the system's headers
 // make them macros. Taken here, before those headers come in.
@@ -19,12 +21,11 @@ constexpr int kChecked = framework::BST_CHECKED;
 constexpr int kUnchecked = framework::BST_UNCHECKED;
 constexpr int kNoItem = framework::CB_ERR;
 constexpr framework::WindowKind kMessageBoxKind = framework::WindowKind::MessageBox;
+constexpr framework::WindowKind kDialogKind = framework::WindowKind::Dialog;
 }  // namespace
 }  // namespace win32ui
 
 #include <windows.h>
-// The common dialogs need the window types above them.
-#include <commdlg.h>
 
 #include "ui/win32/dialog_resource.h"
 #include "ui/win32/list_row_text.h"
@@ -98,11 +99,12 @@ HWND HandleOf(const framework::Control& control) {
   return index < 0 ? nullptr : view->controls[static_cast<std::size_t>(index)];
 }
 
-}  // namespace
-
-class BackendCore {
+// Keeps a view of each dialog, the timer window that runs the window timers,
+// and the handler depth that keeps user input and timer callbacks out of each
+// other.
+class Win32Backend : public framework::Backend {
  public:
-  BackendCore() {
+  Win32Backend() {
     ::QueryPerformanceFrequency(&frequency_);
     ::QueryPerformanceCounter(&start_);
     instance_ = this;
@@ -115,7 +117,7 @@ class BackendCore {
                                      nullptr, windowClass.hInstance, nullptr);
   }
 
-  ~BackendCore() {
+  ~Win32Backend() override {
     ::KillTimer(timerWindow_, kTimerId);
     ::DestroyWindow(timerWindow_);
     DeleteDeadViews();
@@ -128,13 +130,15 @@ class BackendCore {
     instance_ = nullptr;
   }
 
-  std::int64_t NowMs() const {
+  std::int64_t NowMs() override {
     LARGE_INTEGER now;
     ::QueryPerformanceCounter(&now);
     return (now.QuadPart - start_.QuadPart) * 1000 / frequency_.QuadPart;
   }
 
-  bool Enable3dControls() {
+  // Loads CTL3D32.DLL and registers the program with it when the library is
+  // present; does nothing otherwise.
+  bool Enable3dControls() override {
     if (ctl3d_)
       return true;
     HMODULE library = ::LoadLibraryA("CTL3D32.DLL");
@@ -153,8 +157,8 @@ class BackendCore {
     return true;
   }
 
-  void WindowCreated(framework::Window& window) {
-    if (window.Kind() != framework::WindowKind::Dialog)
+  void WindowCreated(framework::Window& window) override {
+    if (window.Kind() != kDialogKind)
       return;  // message boxes and file dialogs are the system's own
     auto* view = new View;
     view->model = &window;
@@ -181,7 +185,7 @@ class BackendCore {
     SyncWindow(window);
   }
 
-  void WindowDestroyed(framework::Window& window) {
+  void WindowDestroyed(framework::Window& window) override {
     View* view = ViewOf(window);
     if (!view)
       return;
@@ -195,6 +199,10 @@ class BackendCore {
     --syncing_;
     deadViews_.push_back(view);
   }
+
+  void WindowChanged(framework::Window& window) override { SyncWindow(window); }
+
+  void ControlChanged(framework::Control& control) override { SyncControl(control); }
 
   void SyncWindow(framework::Window& window) {
     View* view = ViewOf(window);
@@ -265,7 +273,7 @@ class BackendCore {
     --syncing_;
   }
 
-  void ListRowsInserted(framework::ListBox& list, int index, int count) {
+  void ListRowsInserted(framework::ListBox& list, int index, int count) override {
     HWND hwnd = HandleOf(list);
     if (!hwnd)
       return;
@@ -289,7 +297,7 @@ class BackendCore {
     --syncing_;
   }
 
-  void ListRowsRemoved(framework::ListBox& list, int index, int count) {
+  void ListRowsRemoved(framework::ListBox& list, int index, int count) override {
     HWND hwnd = HandleOf(list);
     if (!hwnd)
       return;
@@ -304,9 +312,8 @@ class BackendCore {
     --syncing_;
   }
 
-  void RunModalLoop(framework::Window& window, const std::function<bool()>& finished) {
-    int outerDepth = depth_;
-    depth_ = 0;
+  void RunModalLoop(framework::Window& window, const std::function<bool()>& finished) override {
+    framework::HandlerDepth::NestedLoop nested(depth_);
     if (window.Kind() == kMessageBoxKind) {
       RunMessageBox(window);
     } else {
@@ -325,55 +332,20 @@ class BackendCore {
         AfterDispatch();
       }
     }
-    depth_ = outerDepth;
   }
 
   std::optional<std::string> RunOpenFileDialog(framework::Window& window,
-                                               const framework::OpenFileRequest& request) {
-    // "description\0pattern\0...\0\0"; programs on this system are .exe files.
-    std::string filter;
-    std::string defaultExtension = request.defaultExtension;
-    if (request.executablesOnly) {
-      filter.append("Executable Files (*.exe)").push_back('\0');
-      filter.append("*.exe").push_back('\0');
-      if (defaultExtension.empty())
-        defaultExtension = ".EXE";
-    }
-    for (const framework::FileFilter& entry : request.filters) {
-      if (request.executablesOnly)
-        break;
-      std::string pattern = entry.pattern;
-      pattern.erase(0, pattern.find_first_not_of(' '));
-      filter.append(entry.description).push_back('\0');
-      filter.append(pattern).push_back('\0');
-    }
-    filter.push_back('\0');
-    // The system wants the extension without its period.
-    if (!defaultExtension.empty() && defaultExtension.front() == '.')
-      defaultExtension.erase(0, 1);
-
-    std::vector<char> file(32768, '\0');
-    request.initialFileName.copy(file.data(),
-                                 std::min(request.initialFileName.size(), file.size() - 1));
-    OPENFILENAMEA dialog = {};
-    dialog.lStructSize = sizeof dialog;
-    dialog.lpstrFilter = filter.size() > 1 ? filter.c_str() : nullptr;
-    dialog.nFilterIndex = 1;
-    dialog.lpstrFile = file.data();
-    dialog.nMaxFile = static_cast<DWORD>(file.size());
-    dialog.lpstrTitle = request.title.empty() ? nullptr : request.title.c_str();
-    dialog.lpstrDefExt = defaultExtension.empty() ? nullptr : defaultExtension.c_str();
-    dialog.Flags = OFN_HIDEREADONLY | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR;
-    int outerDepth = depth_;
-    depth_ = 0;
+                                               const framework::OpenFileRequest& request) override {
+    framework::HandlerDepth::NestedLoop nested(depth_);
     ArmTimer();
-    BOOL chosen = window.IsDestroyed() ? FALSE : ::GetOpenFileNameA(&dialog);
-    depth_ = outerDepth;
-    if (!chosen)
+    if (window.IsDestroyed())
       return std::nullopt;
-    return std::string(file.data());
+    return AskOpenFileName(request);
   }
 
+  void TimersChanged() override { ArmTimer(); }
+
+ private:
   void ArmTimer() {
     std::optional<std::int64_t> due = framework::NextTimerDue();
     if (!due) {
@@ -391,16 +363,13 @@ class BackendCore {
     armedFor_ = *due;
   }
 
-  static BackendCore* Instance() { return instance_; }
-
- private:
   static INT_PTR CALLBACK DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INITDIALOG) {
       ::SetWindowLongPtrA(hwnd, DWLP_USER, lParam);
       return TRUE;
     }
     auto* view = reinterpret_cast<View*>(::GetWindowLongPtrA(hwnd, DWLP_USER));
-    BackendCore* core = instance_;
+    Win32Backend* core = instance_;
     if (!view || !view->model || !core)
       return FALSE;
     switch (message) {
@@ -416,7 +385,7 @@ class BackendCore {
   }
 
   static void CALLBACK TimerProc(HWND, UINT, UINT_PTR, DWORD) {
-    if (BackendCore* core = instance_)
+    if (Win32Backend* core = instance_)
       core->OnTimer();
   }
 
@@ -424,22 +393,16 @@ class BackendCore {
     ::KillTimer(timerWindow_, kTimerId);
     armed_ = false;
     // Inside a handler the timers wait; the handler's end arms them again.
-    if (depth_ > 0)
-      return;
-    ++depth_;
-    framework::FireDueTimers(NowMs());
-    --depth_;
-    ArmTimer();
+    if (depth_.FireTimers(NowMs()))
+      ArmTimer();
   }
 
   template <typename Action>
   void Deliver(View& view, Action action) {
-    if (syncing_ > 0 || depth_ > 0 || !view.model || view.model->IsDestroyed())
+    if (syncing_ > 0 || !view.model || view.model->IsDestroyed())
       return;
-    ++depth_;
-    action();
-    --depth_;
-    ArmTimer();
+    if (depth_.RunHandler(action))
+      ArmTimer();
   }
 
   // A user action on a control: the model takes the control's new state, and
@@ -518,19 +481,12 @@ class BackendCore {
   }
 
   void RunMessageBox(framework::Window& window) {
-    std::string text;
-    framework::Control* ok = window.Find(kIdOk);
-    for (const auto& control : window.Controls()) {
-      if (control->Kind() == framework::ControlKind::Static)
-        text = control->Text();
-    }
     ArmTimer();
-    ::MessageBoxA(nullptr, text.c_str(), window.Caption().c_str(), MB_OK | MB_SETFOREGROUND);
-    if (ok && !window.IsDestroyed()) {
-      ++depth_;
-      framework::user::Click(*ok);
-      --depth_;
-    }
+    ShowMessageBox(window);
+    // Closing the system's box is pressing OK.
+    framework::Control* ok = window.Find(kIdOk);
+    if (ok && !window.IsDestroyed())
+      depth_.RunHandler([ok] { framework::user::Click(*ok); });
   }
 
   void AfterDispatch() {
@@ -643,68 +599,25 @@ class BackendCore {
                      0);
   }
 
-  static inline BackendCore* instance_ = nullptr;
+  static inline Win32Backend* instance_ = nullptr;
   LARGE_INTEGER frequency_{};
   LARGE_INTEGER start_{};
   HWND timerWindow_ = nullptr;
   HMODULE ctl3d_ = nullptr;
   std::vector<View*> deadViews_;
-  int depth_ = 0;
+  framework::HandlerDepth depth_;
   int syncing_ = 0;
   bool armed_ = false;
   std::int64_t armedFor_ = 0;
 };
 
-Win32Backend::Win32Backend() : core_(std::make_unique<BackendCore>()) {}
+}  // namespace
 
-Win32Backend::~Win32Backend() = default;
-
-void Win32Backend::WindowCreated(framework::Window& window) {
-  core_->WindowCreated(window);
+std::unique_ptr<framework::Backend> CreateWin32Backend() {
+  return std::make_unique<Win32Backend>();
 }
 
-void Win32Backend::WindowDestroyed(framework::Window& window) {
-  core_->WindowDestroyed(window);
-}
-
-void Win32Backend::WindowChanged(framework::Window& window) {
-  core_->SyncWindow(window);
-}
-
-void Win32Backend::ControlChanged(framework::Control& control) {
-  core_->SyncControl(control);
-}
-
-void Win32Backend::ListRowsInserted(framework::ListBox& list, int index, int count) {
-  core_->ListRowsInserted(list, index, count);
-}
-
-void Win32Backend::ListRowsRemoved(framework::ListBox& list, int index, int count) {
-  core_->ListRowsRemoved(list, index, count);
-}
-
-void Win32Backend::RunModalLoop(framework::Window& window, const std::function<bool()>& finished) {
-  core_->RunModalLoop(window, finished);
-}
-
-std::optional<std::string> Win32Backend::RunOpenFileDialog(
-    framework::Window& window, const framework::OpenFileRequest& request) {
-  return core_->RunOpenFileDialog(window, request);
-}
-
-std::int64_t Win32Backend::NowMs() {
-  return core_->NowMs();
-}
-
-void Win32Backend::TimersChanged() {
-  core_->ArmTimer();
-}
-
-bool Win32Backend::Enable3dControls() {
-  return core_->Enable3dControls();
-}
-
-void* Win32Backend::WindowHandle(const framework::Window& window) {
+void* DialogHandle(const framework::Window& window) {
   View* view = ViewOf(window);
   return view ? view->dialog : nullptr;
 }

@@ -5,7 +5,7 @@
 #include "ui/terminal/terminal_backend.h"
 
 int main() {
-  auto backend = terminal::TerminalBackend::Create();
+  auto backend = terminal::CreateTerminalBackend();
   if (!backend)
     return 1;
   backend->SetBusy(true);

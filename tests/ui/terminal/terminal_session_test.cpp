@@ -242,15 +242,10 @@ TEST(TerminalSession, MouseClicksPressButtonsCloseWindowsAndDoubleClicksExpand) 
   session.Keys({"Enter"});
   ASSERT_TRUE(session.WaitForText("+ " + tree.Path() + "/a.txt")) << session.LastScreen();
   CellPosition line = FindOnScreen(session.LastScreen(), "+ " + tree.Path());
-  // Two clicks make a double-click only within 400 ms; on a loaded machine
-  // starting tmux twice can take longer, so an unexpanded line is tried again.
-  bool expanded = false;
-  for (int attempt = 0; attempt < 5 && !expanded; ++attempt) {
-    session.Click(line.row, line.col);
-    session.Click(line.row, line.col);
-    expanded = session.WaitForText("     . 1 needle", 3000);
-  }
-  ASSERT_TRUE(expanded) << session.LastScreen();
+  // Two clicks make a double-click only within 400 ms: they are sent in one
+  // write, as a terminal does, not as two runs of tmux.
+  session.DoubleClick(line.row, line.col);
+  ASSERT_TRUE(session.WaitForText("     . 1 needle")) << session.LastScreen();
   EXPECT_TRUE(Contains(session.LastScreen(), "- " + tree.Path() + "/a.txt"));
 }
 

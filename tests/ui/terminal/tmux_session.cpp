@@ -144,6 +144,11 @@ void TmuxSession::Click(int row, int col) {
   Type(X10MouseReport(0, row, col) + X10MouseReport(3, row, col));
 }
 
+void TmuxSession::DoubleClick(int row, int col) {
+  const std::string click = X10MouseReport(0, row, col) + X10MouseReport(3, row, col);
+  Type(click + click);
+}
+
 CellPosition FindOnScreen(const std::string& screen, const std::string& text, int after) {
   std::istringstream lines(screen);
   int row = 0;
@@ -168,9 +173,12 @@ void TmuxSession::RunAsJob() {
 
 void TmuxSession::KillShellThenServer() {
   int shell = std::atoi(Format("#{pane_pid}").c_str());
-  if (shell > 0)
+  if (shell > 0) {
     ::kill(shell, SIGKILL);
-  Sleep(200);
+    // The server reaps the shell before it goes itself.
+    for (int waited = 0; waited <= 5000 && ::kill(shell, 0) == 0; waited += kPollMs)
+      Sleep(kPollMs);
+  }
   Tmux({"kill-server"});
 }
 

@@ -57,6 +57,10 @@ class TmuxSession {
   // A press and release of the left mouse button on a cell (0-based), as a
   // terminal reports it to a program that asked for mouse events.
   void Click(int row, int col);
+  // Two such clicks in one write, as a terminal reports a quick double-click:
+  // they arrive together, well within the double-click time however loaded
+  // the machine is.
+  void DoubleClick(int row, int col);
   // The screen as text, one line per row.
   std::string Screen();
   // A tmux format of the pane, such as "#{pane_title}".
