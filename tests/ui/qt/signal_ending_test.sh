@@ -28,8 +28,9 @@ trap '[[ -n $app ]] && kill -KILL "$app" 2>/dev/null; rm -rf "$work"' EXIT
 mkdir -p "$work/tree"
 printf 'needle\n' >"$work/tree/a.txt"
 
+# Waits for a visible window whose name matches, up to $2 tenths of a second (300).
 window_named() {
-  for _ in $(seq 300); do
+  for _ in $(seq "${2:-300}"); do
     if id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1) && [[ -n $id ]]; then
       echo "$id"
       return
@@ -51,21 +52,35 @@ for signal in INT TERM HUP; do
     case="SIG$signal in the $place window"
     config="$work/config-$signal-$place"
     database="$config/Quenlith/registry.sqlite"
-    MORVEL_UI=qt XDG_CONFIG_HOME="$config" "$program" >/dev/null 2>"$work/errors" &
-    app=$!
-    criteria=$(window_named "Morvel - version 1.0b1")
-    xdotool windowfocus --sync "$criteria"
-    xdotool type --delay 20 "$work/tree"
-    xdotool key Tab Tab
-    xdotool type --delay 20 "*.txt"
-    xdotool key Tab
-    xdotool type --delay 20 "needle"
-    xdotool key Return
-    results=$(window_named "Files Matching Pattern")
+    # Keys typed before the window has taken the focus are lost on a loaded
+    # machine: a start whose search never shows is tried again, from scratch.
+    results=
+    for _ in 1 2 3; do
+      rm -rf "$config"
+      MORVEL_UI=qt XDG_CONFIG_HOME="$config" "$program" >/dev/null 2>"$work/errors" &
+      app=$!
+      criteria=$(window_named "Morvel - version 1.0b1")
+      xdotool windowfocus --sync "$criteria"
+      xdotool type --delay 20 "$work/tree"
+      xdotool key Tab Tab
+      xdotool type --delay 20 "*.txt"
+      xdotool key Tab
+      xdotool type --delay 20 "needle"
+      xdotool key Return
+      results=$(window_named "Files Matching Pattern" 100) && break
+      kill -KILL "$app"
+      wait "$app" || true
+      app=
+    done
+    [[ -n $results ]] || { fail "no search started"; continue; }
     if [[ $place == open-file ]]; then
-      xdotool windowfocus --sync "$results"
-      xdotool key alt+b
-      window_named "^Open$" >/dev/null
+      opened=
+      for _ in 1 2 3 4 5; do
+        xdotool windowfocus --sync "$results"
+        xdotool key alt+b
+        opened=$(window_named "^Open$" 20) && break
+      done
+      [[ -n $opened ]] || fail "the open-file dialog did not show"
     fi
 
     kill -"$signal" "$app"
