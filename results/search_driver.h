@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "engine/search_driver.h"
+#include "engine/search.h"
 #include "framework/timers.h"
 
 class CListDialog;

@@ -22,7 +22,7 @@
 #include "bench/common/bench_util.h"
 #include "engine/content_scanner.h"
 #include "engine/directory_walker.h"
-#include "engine/search_driver.h"
+#include "engine/search.h"
 #include "framework/app.h"
 #include "framework/backend.h"
 #include "framework/timers.h"

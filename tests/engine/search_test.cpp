@@ -1,4 +1,4 @@
-#include "engine/search_driver.h"
+#include "engine/search.h"
 
 #include <gtest/gtest.h>
 
