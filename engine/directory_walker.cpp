@@ -9,6 +9,7 @@
 #include "platform/path/path.h"
 #include "platform/session/termination.h"
 
+namespace engine {
 namespace {
 
 // Blocks grow from small (a walk that finds a handful of files costs little) to a
@@ -49,7 +50,7 @@ void CDirectoryWalker::Walk(std::string_view directory, std::string_view pattern
     return;
   }
   // The files found are scanned from the same start directory.
-  engine::SetScanStartDirectory(directory);
+  SetScanStartDirectory(directory);
   // Links are followed in the start directory as the user named it, never below:
   // every directory under it is opened from it without following a link.
   const platform::StartDirectory start{std::string(directory)};
@@ -166,3 +167,5 @@ std::size_t CDirectoryWalker::StoredBytes() const {
   }
   return total;
 }
+
+}  // namespace engine

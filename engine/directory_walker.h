@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+namespace engine {
+
 // The files below one start directory whose names match one filename pattern.
 //
 // The whole walk runs in the constructor; afterwards the walker only hands out the
@@ -66,3 +68,5 @@ class CDirectoryWalker {
   std::size_t cursorBlock_ = 0;
   std::size_t cursorOffset_ = 0;
 };
+
+}  // namespace engine

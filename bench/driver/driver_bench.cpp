@@ -125,7 +125,7 @@ struct Alone {
 Alone MeasureAlone(const std::string& root) {
   Alone alone;
   Clock::time_point start = Clock::now();
-  CDirectoryWalker walker(root, "*.c", true);
+  engine::CDirectoryWalker walker(root, "*.c", true);
   walker.Rewind();
   alone.walkMs = MsSince(start);
   const std::string contentIndent = "     ";

@@ -249,7 +249,7 @@ int BenchSmallFiles(const std::string& tree) {
     bench::Contest contest(std::string("content, ") + needle.name +
                            ", many small files, in process");
     contest.AddHere("walk + ScanFile test mode", [&] {
-      CDirectoryWalker walker(tree, "*");
+      engine::CDirectoryWalker walker(tree, "*");
       walker.Rewind();
       long matched = 0;
       for (std::string path = walker.NextPath(); !path.empty(); path = walker.NextPath())

@@ -245,7 +245,7 @@ TEST_F(ContentScannerTest, FilesBelowPathsLongerThanOneSystemCallTakesAreRead) {
   const int depth = 4300 / 200 + 1;
   tree.DeepDirectories("top", component, depth);
   tree.FileDeepDown("top", component, depth, "deep.txt", "first\nthe needle\nlast\n");
-  CDirectoryWalker walker(tree.Path("top"), "*.txt");
+  engine::CDirectoryWalker walker(tree.Path("top"), "*.txt");
   const std::string path = walker.NextPath();
   ASSERT_GT(path.size(), 4300u);
   EXPECT_EQ(Scan("needle", path, 0), (ScanOutcome{1, {}}));
@@ -268,7 +268,7 @@ TEST_F(ContentScannerTest, NoFolderBelowTheStartDirectoryIsReadThroughALink) {
   tree.Link("start/b/link.txt", "../../outside.txt");
   tree.Link("named", "start");  // the start directory as the user names it
 
-  CDirectoryWalker walker(tree.Path("named"), "*.txt");
+  engine::CDirectoryWalker walker(tree.Path("named"), "*.txt");
   std::vector<std::string> paths;
   for (std::string path = walker.NextPath(); !path.empty(); path = walker.NextPath()) {
     paths.push_back(path);
