@@ -9,6 +9,7 @@
 #include "platform/process/process.h"
 #include "res/resource.h"
 #include "results/editor_arguments.h"
+#include "results/list_box_lines.h"
 #include "results/list_dialog.h"
 
 void CListDialog::OnEditFile() {
@@ -21,10 +22,11 @@ void CListDialog::OnEditFile() {
   auto [list, selected] = *selection;
   // Made safe before the line number joins it, so that "-g ./rel/a.c:12"
   // keeps the path whole and the editor never takes it for an option.
-  std::string path =
-      platform::SafePathArgument(PathOfFileLine(list->GetText(FindFileLine(*list, selected))));
+  std::string path = platform::SafePathArgument(lineFormat.PathOfFileLine(
+      list->GetText(lineFormat.FindFileLine(ListBoxLines(*list), selected))));
   std::string selectedText = list->GetText(selected);
-  std::int64_t lineNumber = IsContentLine(selectedText) ? LineNumberOf(selectedText) : 0;
+  std::int64_t lineNumber =
+      lineFormat.IsContentLine(selectedText) ? ListLineFormat::LineNumberOf(selectedText) : 0;
   std::vector<std::string> args = EditorArguments(editorPath, path, lineNumber);
   args.resize(6);
 

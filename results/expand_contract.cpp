@@ -4,6 +4,7 @@
 
 #include "framework/window.h"
 #include "res/resource.h"
+#include "results/list_box_lines.h"
 #include "results/list_dialog.h"
 #include "results/pending_lines.h"
 
@@ -30,7 +31,7 @@ void CListDialog::OnExpand() {
 
   // Whether to expand or contract is decided by the file line, not by the
   // caption of button 4.
-  int fileLine = FindFileLine(*list, selected);
+  int fileLine = lineFormat.FindFileLine(ListBoxLines(*list), selected);
   std::string_view text = list->ItemText(fileLine);
   const bool expand = lineFormat.IsCollapsedFileLine(text);
   if (!expand && !lineFormat.IsExpandedFileLine(text))
@@ -52,7 +53,7 @@ void CListDialog::OnExpand() {
       // step, after the file line was rewritten: a file can have millions.
       ReplaceLine(*list, fileLine, ListLineFormat::CollapsedFileLine(path));
       int end = fileLine + 1;
-      while (end < list->GetCount() && IsContentLine(list->ItemText(end)))
+      while (end < list->GetCount() && lineFormat.IsContentLine(list->ItemText(end)))
         ++end;
       if (end > fileLine + 1)
         list->DeleteStrings(fileLine + 1, end - fileLine - 1);

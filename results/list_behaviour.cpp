@@ -33,7 +33,7 @@ bool CListDialog::OnInitDialog() {
   UpdateData(false);
 
   framework::ListBox* list = ResultsList();
-  list->SetSortKey([this](std::string_view text) { return SortKeyOf(text); });
+  list->SetSortKey([this](std::string_view text) { return lineFormat.SortKeyOf(text); });
 
   searchState.timerRunning = 0;
   searchState.search.stopRequested = 0;
@@ -53,7 +53,7 @@ void CListDialog::UpdateControls() {
 
   if (framework::Control* expand = GetDlgItem(res::IDC_EXPAND))
     expand->SetWindowText(lineFormat.IsCollapsedFileLine(selected) ? "E&xpand" : "&Contract");
-  bool onContentLine = IsContentLine(selected);
+  bool onContentLine = lineFormat.IsContentLine(selected);
   Enable(*this, res::IDC_NARROW, onContentLine);
   Enable(*this, res::IDC_WIDEN, onContentLine);
 }

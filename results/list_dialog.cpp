@@ -75,42 +75,6 @@ int CListDialog::ScanFile(std::string_view searchText, const std::string& path, 
                           });
 }
 
-namespace {
-
-// The results list as the list-line walks read it.
-class ListBoxLines : public LineSource {
- public:
-  explicit ListBoxLines(const framework::ListBox& list) : list_(list) {}
-  int Count() const override { return list_.GetCount(); }
-  std::string_view TextAt(int index) const override { return list_.ItemText(index); }
-
- private:
-  const framework::ListBox& list_;
-};
-
-}  // namespace
-
-int CListDialog::FindFileLine(const framework::ListBox& list, int index) const {
-  return lineFormat.FindFileLine(ListBoxLines(list), index);
-}
-
-int CListDialog::FindMatchLine(const framework::ListBox& list, int index) const {
-  return lineFormat.FindMatchLine(ListBoxLines(list), index);
-}
-
-int CListDialog::FindGroupStart(const framework::ListBox& list, int index) const {
-  return lineFormat.FindGroupStart(ListBoxLines(list), index);
-}
-
-int CListDialog::FindGroupEnd(const framework::ListBox& list, int index) const {
-  return lineFormat.FindGroupEnd(ListBoxLines(list), index);
-}
-
-ListLineFormat::WiderContext CListDialog::WidenedContext(const framework::ListBox& list,
-                                                         int index) const {
-  return lineFormat.WidenedContext(ListBoxLines(list), index);
-}
-
 void CListDialog::ReportOutOfMemory(std::string_view action, std::string_view path,
                                     std::string_view outcome) {
   // Written piece by piece, so that no memory is needed. A byte of the path

@@ -29,27 +29,8 @@ class CListDialog : public framework::CDialog {
   // 1 once the user chose Another Search, else 0.
   int IsAnotherSearch() const;
 
-  // The list-line members, on this dialog's format (ListLineFormat says what
-  // each does); the walks read the given list.
-  bool IsFileLine(std::string_view text) const { return lineFormat.IsFileLine(text); }
-  bool IsContentLine(std::string_view text) const { return lineFormat.IsContentLine(text); }
-  bool IsMatchLine(std::string_view text) const { return lineFormat.IsMatchLine(text); }
-  bool IsBeforeLine(std::string_view text) const { return lineFormat.IsBeforeLine(text); }
-  bool IsAfterLine(std::string_view text) const { return lineFormat.IsAfterLine(text); }
-  static std::int64_t LineNumberOf(std::string_view text) {
-    return ListLineFormat::LineNumberOf(text);
-  }
-  int FindFileLine(const framework::ListBox& list, int index) const;
-  int FindMatchLine(const framework::ListBox& list, int index) const;
-  int FindGroupStart(const framework::ListBox& list, int index) const;
-  int FindGroupEnd(const framework::ListBox& list, int index) const;
-  ListLineFormat::WiderContext WidenedContext(const framework::ListBox& list, int index) const;
-  std::string PathOfFileLine(std::string_view text) const {
-    return lineFormat.PathOfFileLine(text);
-  }
-  std::optional<std::string_view> SortKeyOf(std::string_view text) const {
-    return lineFormat.SortKeyOf(text);
-  }
+  // The format of the results list's lines, fixed by the search string.
+  const ListLineFormat& LineFormat() const { return lineFormat; }
 
   // Starts the editor program on the arguments; non-zero when it started.
   // When it did not, `whyNot` (if given) receives why, in a few words.

@@ -6,6 +6,7 @@
 
 #include "framework/window.h"
 #include "res/resource.h"
+#include "results/list_box_lines.h"
 #include "results/list_dialog.h"
 #include "results/pending_lines.h"
 
@@ -21,10 +22,11 @@ void CListDialog::OnWiden() {
   if (!selection)
     return;
   auto [list, selected] = *selection;
-  const ListLineFormat::WiderContext context = WidenedContext(*list, selected);
-  const int fileLine = FindFileLine(*list, context.first);
+  const ListLineFormat::WiderContext context =
+      lineFormat.WidenedContext(ListBoxLines(*list), selected);
+  const int fileLine = lineFormat.FindFileLine(ListBoxLines(*list), context.first);
   try {
-    std::string path = PathOfFileLine(list->ItemText(fileLine));
+    std::string path = lineFormat.PathOfFileLine(list->ItemText(fileLine));
     // A file that shrank or vanished since it was expanded yields no line;
     // only a line really inserted moves the group down. When memory runs out
     // for the line below, the line above goes again: Widen adds both or none.
@@ -58,8 +60,8 @@ void CListDialog::OnNarrow() {
 
   // Before side: the top line of the run of before-context lines, as the
   // selected entry reaches it.
-  int first = FindGroupStart(*list, selected);
-  if (first < list->GetCount() && IsBeforeLine(list->ItemText(first))) {
+  int first = lineFormat.FindGroupStart(ListBoxLines(*list), selected);
+  if (first < list->GetCount() && lineFormat.IsBeforeLine(list->ItemText(first))) {
     list->DeleteString(first);
     if (first == selected) {
       list->SetCurSel(selected);  // the entry that moved up into its place
@@ -71,8 +73,8 @@ void CListDialog::OnNarrow() {
 
   // After side, from the selection as it now stands: after deleting a lone
   // before-context line that is the match line, whose after side goes too.
-  int last = FindGroupEnd(*list, selected);
-  if (IsAfterLine(list->ItemText(last))) {
+  int last = lineFormat.FindGroupEnd(ListBoxLines(*list), selected);
+  if (lineFormat.IsAfterLine(list->ItemText(last))) {
     list->DeleteString(last);
     if (last <= selected)
       --selected;
