@@ -1,5 +1,6 @@
 // Edit File and Browse: opening the selected entry's file in the editor
 // program, and choosing that program.
+#include <utility>
 #include <vector>
 
 #include "framework/app.h"
@@ -28,12 +29,11 @@ void CListDialog::OnEditFile() {
   std::int64_t lineNumber =
       lineFormat.IsContentLine(selectedText) ? ListLineFormat::LineNumberOf(selectedText) : 0;
   std::vector<std::string> args = EditorArguments(editorPath, path, lineNumber);
-  args.resize(6);
 
   // Saved before the launch, whether or not the editor then starts.
   framework::AfxGetApp()->WriteProfileString(profileSection, "Editor", editorPath);
   std::string whyNot;
-  if (LaunchEditor(editorPath, args[0], args[1], args[2], args[3], args[4], args[5], &whyNot))
+  if (LaunchEditor(editorPath, std::move(args), &whyNot))
     return;
   // A press with nothing to show for it would read as success.
   statusNote = true;
@@ -50,8 +50,8 @@ void CListDialog::OnNotify(int controlId, int code) {
   CDialog::OnNotify(controlId, code);
 }
 
-int CListDialog::LaunchEditor(std::string program, std::string a1, std::string a2, std::string a3,
-                              std::string a4, std::string a5, std::string a6, std::string* whyNot) {
+int CListDialog::LaunchEditor(std::string program, std::vector<std::string> args,
+                              std::string* whyNot) {
   if (program.empty()) {
     if (whyNot)
       *whyNot = "no editor named";
@@ -59,12 +59,6 @@ int CListDialog::LaunchEditor(std::string program, std::string a1, std::string a
   }
   // Each argument reaches the program as one argument, whatever spaces or
   // other bytes it holds; no shell and no command line stand in between.
-  // Empty ones are unused slots, not empty arguments.
-  std::vector<std::string> args;
-  for (std::string* arg : {&a1, &a2, &a3, &a4, &a5, &a6}) {
-    if (!arg->empty())
-      args.push_back(std::move(*arg));
-  }
   platform::StartResult start =
       framework::StartProgram(program, args, EditorNeedsTerminal(program));
   if (!start && whyNot)

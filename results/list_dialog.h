@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "engine/pattern_list.h"
 #include "framework/dialog.h"
@@ -32,10 +33,10 @@ class CListDialog : public framework::CDialog {
   // The format of the results list's lines, fixed by the search string.
   const ListLineFormat& LineFormat() const { return lineFormat; }
 
-  // Starts the editor program on the arguments; non-zero when it started.
-  // When it did not, `whyNot` (if given) receives why, in a few words.
-  static int LaunchEditor(std::string program, std::string a1, std::string a2, std::string a3,
-                          std::string a4, std::string a5, std::string a6,
+  // Starts the editor program on the arguments, each handed over as one
+  // argument; non-zero when it started. When it did not, `whyNot` (if given)
+  // receives why, in a few words.
+  static int LaunchEditor(std::string program, std::vector<std::string> args,
                           std::string* whyNot = nullptr);
 
   // WindowEvents: a user's action on the dialog first clears a note in the
