@@ -78,13 +78,4 @@ int ScanFile(std::string_view searchText, const std::string& path, std::int64_t 
 // named.
 void SetScanStartDirectory(std::string_view directory);
 
-// The text of the line of buffer[0, dataEnd) that holds position, without its
-// line end; the line starts at the buffer's first byte when no line end
-// precedes it there. A position that holds a line end belongs to the line
-// after it. Positions at or past dataEnd give an empty text.
-std::string GetLineText(const char* buffer, std::size_t position, std::size_t dataEnd);
-
-// True for CR (13) and LF (10).
-bool IsLineEnd(char c);
-
 }  // namespace engine
