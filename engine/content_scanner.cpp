@@ -15,8 +15,6 @@
 #include "engine/needle.h"
 #include "platform/files/file_view.h"
 #include "platform/files/regular_file.h"
-#include "platform/files/start_directory.h"
-#include "platform/path/path.h"
 
 namespace engine {
 namespace {
@@ -65,47 +63,6 @@ class ScanBuffer {
 
 thread_local ScanBuffer::Shared ScanBuffer::shared_;
 
-// The start directory files are opened from, opened when first needed.
-class ScanStart {
- public:
-  void Set(std::string_view directory) {
-    path_.assign(directory);
-    start_ = platform::StartDirectory();
-    opened_ = false;
-  }
-
-  platform::RegularFile Open(const std::string& path) {
-    const std::string_view below = Below(path);
-    if (below.empty()) {
-      return platform::RegularFile(path);
-    }
-    if (!opened_) {
-      start_ = platform::StartDirectory(path_);
-      opened_ = true;
-    }
-    return platform::RegularFile(start_, below);
-  }
-
- private:
-  // What follows the start directory and its separator in path; empty when
-  // path does not lie below it.
-  std::string_view Below(std::string_view path) const {
-    if (path_.empty() || path.size() <= path_.size() || !path.starts_with(path_)) {
-      return {};
-    }
-    if (platform::EndsWithSeparator(path_)) {
-      return path.substr(path_.size());
-    }
-    return path[path_.size()] == platform::kPathSeparator ? path.substr(path_.size() + 1)
-                                                          : std::string_view();
-  }
-
-  std::string path_;
-  platform::StartDirectory start_;
-  bool opened_ = false;
-};
-
-thread_local ScanStart scanStart;
 thread_local std::size_t viewBytes = kDefaultViewBytes;
 
 // The bytes of the file now in the buffer.
@@ -192,17 +149,13 @@ std::string LineTextFrom(const Block& block, std::int64_t start, std::size_t max
 
 }  // namespace
 
-void SetScanStartDirectory(std::string_view directory) {
-  scanStart.Set(directory);
-}
-
 void SetScanViewBytes(std::size_t bytes) {
   viewBytes = bytes;
 }
 
-int ScanFile(std::string_view searchText, const std::string& path, std::int64_t mode,
-             bool ignoreCase, std::string_view contentIndent, std::string_view marker,
-             const LineSink& insertLine) {
+int ScanFile(const StartFolder& folder, std::string_view searchText, const std::string& path,
+             std::int64_t mode, bool ignoreCase, std::string_view contentIndent,
+             std::string_view marker, const LineSink& insertLine) {
   const bool testMode = mode == 0;
   const bool listMode = mode == 1;
   const bool contextMode = mode < 0;
@@ -225,7 +178,7 @@ int ScanFile(std::string_view searchText, const std::string& path, std::int64_t 
   // then not read. After the open, one leaves the call (see the header).
   platform::RegularFile file;
   try {
-    file = scanStart.Open(path);
+    file = folder.OpenFile(path);
   } catch (const std::bad_alloc&) {
     return 0;
   }

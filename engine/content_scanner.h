@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/start_folder.h"
+
 namespace engine {
 
 // Receives each entry the scanner inserts into the results list, in file
@@ -50,9 +52,10 @@ void SetScanViewBytes(std::size_t bytes);
 //       " " + T + " " + text, nothing when the file has fewer lines; returns
 //       0. searchText plays no part.
 // Any other mode does nothing and returns 0. ignoreCase folds the ASCII
-// letters only. Files that are missing, unreadable or not regular files
-// (pipes, devices) give 0 and nothing is inserted, and so does a file that
-// cannot be opened for want of memory.
+// letters only. A path below `folder`, the start folder of the search that
+// found it, is opened from there (StartFolder says how). Files that are missing, unreadable or not
+// regular files (pipes, devices) give 0 and nothing is inserted, and so does a file that cannot be
+// opened for want of memory.
 //
 // Once the file is open, running out of memory (for the read buffer, an
 // entry's text, or in insertLine itself) leaves the call by std::bad_alloc,
@@ -65,17 +68,8 @@ void SetScanViewBytes(std::size_t bytes);
 // from the block's first byte and one running past it up to the block's end.
 // Line numbers are 64-bit throughout: a file of a few gigabytes has more lines
 // than an int counts.
-int ScanFile(std::string_view searchText, const std::string& path, std::int64_t mode,
-             bool ignoreCase, std::string_view contentIndent, std::string_view marker,
-             const LineSink& insertLine);
-
-// The start directory of the search whose files ScanFile reads; the walker sets
-// it when it walks. A path below it (the directory, "/", and the rest, as the
-// walker builds its results) is opened from it without following a symbolic
-// link on the way, so that a folder swapped for a link after the walk never
-// leads outside the tree; only the file's own name may be a link to a file.
-// The start directory itself is reached as named. Other paths are opened as
-// named.
-void SetScanStartDirectory(std::string_view directory);
+int ScanFile(const StartFolder& folder, std::string_view searchText, const std::string& path,
+             std::int64_t mode, bool ignoreCase, std::string_view contentIndent,
+             std::string_view marker, const LineSink& insertLine);
 
 }  // namespace engine

@@ -6,7 +6,7 @@ namespace engine {
 
 void Search::Start(std::string directory, const PatternList& patterns, bool subdirectories) {
   currentPattern = 0;
-  searchDirectory = std::move(directory);
+  searchDirectory = StartFolder(std::move(directory));
   searchSubdirectories = subdirectories;
   const std::string firstPattern = patterns.slots.empty() ? "" : patterns.slots.front();
   currentWalker =

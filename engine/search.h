@@ -8,6 +8,7 @@
 
 #include "engine/directory_walker.h"
 #include "engine/pattern_list.h"
+#include "engine/start_folder.h"
 
 namespace engine {
 
@@ -18,9 +19,9 @@ inline constexpr unsigned kSearchTimerPeriodMs = 20;
 // walker of that pattern, and whether STOP has been asked for. The results
 // dialog steps it, one path per timer tick, and shows what it hands out.
 struct Search {
-  // Builds the walker of the first pattern of `patterns`; its whole walk runs
-  // here. The first pattern is walked even when it is empty: it then finds
-  // nothing and the next step moves on to the next slot.
+  // Opens the start directory and builds the walker of the first pattern of
+  // `patterns`; its whole walk runs here. The first pattern is walked even when it is empty: it
+  // then finds nothing and the next step moves on to the next slot.
   void Start(std::string directory, const PatternList& patterns, bool subdirectories);
 
   // The next path of the current pattern. When that pattern is used up, moves
@@ -37,8 +38,10 @@ struct Search {
   // The walker of the pattern being searched; null before a search starts and
   // once it has finished or been abandoned.
   std::unique_ptr<CDirectoryWalker> currentWalker;
-  // The start directory, for the walkers of the second and later patterns.
-  std::string searchDirectory;
+  // The start directory, held open from Start on: every walker of the search
+  // walks it, and every file the search and the browsing of its results read
+  // is opened from it. It stays when the search finishes, for the browsing.
+  StartFolder searchDirectory;
   // Whether the walkers descend into subdirectories.
   bool searchSubdirectories = true;
   // The slot of the pattern list being searched.

@@ -175,7 +175,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   Outcome scanned;
   scanned.result =
-      engine::ScanFile(searchText, path, mode, ignoreCase, kIndent, ";",
+      engine::ScanFile(engine::StartFolder(), searchText, path, mode, ignoreCase, kIndent, ";",
                        [&](std::string_view entry) { scanned.entries.emplace_back(entry); });
   if (!(scanned == ReferenceScan(file, searchText, mode, ignoreCase, ";"))) {
     std::abort();

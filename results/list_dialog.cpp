@@ -68,8 +68,11 @@ int CListDialog::ScanFile(std::string_view searchText, const std::string& path, 
                           int index, std::string_view marker) {
   framework::ListBox* list = ResultsList();
   int insertAt = index;
-  return engine::ScanFile(searchText, path, mode, ignoreCase != 0, ListLineFormat::kContentIndent,
-                          marker, [list, &insertAt](std::string_view entry) {
+  // The files of the results lie below the search's start folder and are
+  // read from it, as the search read them.
+  return engine::ScanFile(searchState.search.searchDirectory, searchText, path, mode,
+                          ignoreCase != 0, ListLineFormat::kContentIndent, marker,
+                          [list, &insertAt](std::string_view entry) {
                             if (list)
                               list->InsertString(++insertAt, entry);
                           });

@@ -125,14 +125,15 @@ struct Alone {
 Alone MeasureAlone(const std::string& root) {
   Alone alone;
   Clock::time_point start = Clock::now();
-  engine::CDirectoryWalker walker(root, "*.c", true);
+  const engine::StartFolder folder(root);
+  engine::CDirectoryWalker walker(folder, "*.c", true);
   walker.Rewind();
   alone.walkMs = MsSince(start);
   const std::string contentIndent = "     ";
   for (std::string path = walker.NextPath(); !path.empty(); path = walker.NextPath()) {
     start = Clock::now();
-    int found =
-        engine::ScanFile(kNeedle, path, 0, false, contentIndent, "", [](std::string_view) {});
+    int found = engine::ScanFile(folder, kNeedle, path, 0, false, contentIndent, "",
+                                 [](std::string_view) {});
     alone.scanMs += MsSince(start);
     ++alone.files;
     alone.matching += found != 0;

@@ -141,7 +141,8 @@ int BenchTestMode(const std::string& directory) {
     contest.AddHere("ScanFile test mode", [&] {
       long matched = 0;
       for (const std::string& path : files)
-        matched += engine::ScanFile(kNeedle, path, 0, ignoreCase, kIndent, "", nullptr);
+        matched += engine::ScanFile(engine::StartFolder(), kNeedle, path, 0, ignoreCase, kIndent,
+                                    "", nullptr);
       return matched;
     });
     contest.Add(ignoreCase ? "grep -F -l -i" : "grep -F -l", grep);
@@ -195,7 +196,7 @@ int BenchListMode(const std::string& directory) {
     list.SetSortKey(FileLineKey);
     int index = list.AddSorted("- " + path);
     const int first = index + 1;
-    engine::ScanFile(kNeedle, path, 1, false, kIndent, ".",
+    engine::ScanFile(engine::StartFolder(), kNeedle, path, 1, false, kIndent, ".",
                      [&](std::string_view entry) { list.Insert(++index, entry); });
     return static_cast<long>(index - first + 1);
   };
@@ -249,12 +250,13 @@ int BenchSmallFiles(const std::string& tree) {
     bench::Contest contest(std::string("content, ") + needle.name +
                            ", many small files, in process");
     contest.AddHere("walk + ScanFile test mode", [&] {
-      engine::CDirectoryWalker walker(tree, "*");
+      const engine::StartFolder folder(tree);
+      engine::CDirectoryWalker walker(folder, "*");
       walker.Rewind();
       long matched = 0;
       for (std::string path = walker.NextPath(); !path.empty(); path = walker.NextPath())
-        matched +=
-            engine::ScanFile(needle.text, path, 0, needle.ignoreCase, kIndent, "", nullptr) != 0;
+        matched += engine::ScanFile(folder, needle.text, path, 0, needle.ignoreCase, kIndent, "",
+                                    nullptr) != 0;
       return matched;
     });
     AddPeers(contest, needle, tree);

@@ -29,6 +29,8 @@ namespace {
 
 constexpr std::size_t kBlock = 1'000'000;
 constexpr const char* kIndent = "     ";
+// No start folder: files are opened as named.
+const engine::StartFolder kNoFolder;
 
 struct ScanOutcome {
   int result = 0;
@@ -164,11 +166,13 @@ class ContentScannerTest : public ::testing::Test {
     return path;
   }
 
+  // Files lie below `start` when one is given, as a search finds them.
   static ScanOutcome Scan(const std::string& text, const std::string& path, std::int64_t mode,
-                          bool ignoreCase = false, const std::string& marker = ";") {
+                          bool ignoreCase = false, const std::string& marker = ";",
+                          const engine::StartFolder& start = engine::StartFolder()) {
     ScanOutcome outcome;
     outcome.result =
-        engine::ScanFile(text, path, mode, ignoreCase, kIndent, marker,
+        engine::ScanFile(start, text, path, mode, ignoreCase, kIndent, marker,
                          [&](std::string_view entry) { outcome.entries.emplace_back(entry); });
     return outcome;
   }
@@ -245,12 +249,17 @@ TEST_F(ContentScannerTest, FilesBelowPathsLongerThanOneSystemCallTakesAreRead) {
   const int depth = 4300 / 200 + 1;
   tree.DeepDirectories("top", component, depth);
   tree.FileDeepDown("top", component, depth, "deep.txt", "first\nthe needle\nlast\n");
-  engine::CDirectoryWalker walker(tree.Path("top"), "*.txt");
+  const engine::StartFolder start(tree.Path("top"));
+  engine::CDirectoryWalker walker(start, "*.txt");
   const std::string path = walker.NextPath();
   ASSERT_GT(path.size(), 4300u);
-  EXPECT_EQ(Scan("needle", path, 0), (ScanOutcome{1, {}}));
-  EXPECT_EQ(Scan("needle", path, 1), (ScanOutcome{0, {Entry('.', 2, "the needle")}}));
-  EXPECT_EQ(Scan(" ", path, -3, false, ":"), (ScanOutcome{0, {Entry(':', 3, "last")}}));
+  // Opened below the start folder and as named.
+  for (const engine::StartFolder* from : {&start, &kNoFolder}) {
+    EXPECT_EQ(Scan("needle", path, 0, false, ";", *from), (ScanOutcome{1, {}}));
+    EXPECT_EQ(Scan("needle", path, 1, false, ";", *from),
+              (ScanOutcome{0, {Entry('.', 2, "the needle")}}));
+    EXPECT_EQ(Scan(" ", path, -3, false, ":", *from), (ScanOutcome{0, {Entry(':', 3, "last")}}));
+  }
 }
 
 TEST_F(ContentScannerTest, NoFolderBelowTheStartDirectoryIsReadThroughALink) {
@@ -268,7 +277,8 @@ TEST_F(ContentScannerTest, NoFolderBelowTheStartDirectoryIsReadThroughALink) {
   tree.Link("start/b/link.txt", "../../outside.txt");
   tree.Link("named", "start");  // the start directory as the user names it
 
-  engine::CDirectoryWalker walker(tree.Path("named"), "*.txt");
+  const engine::StartFolder start(tree.Path("named"));
+  engine::CDirectoryWalker walker(start, "*.txt");
   std::vector<std::string> paths;
   for (std::string path = walker.NextPath(); !path.empty(); path = walker.NextPath()) {
     paths.push_back(path);
@@ -278,18 +288,25 @@ TEST_F(ContentScannerTest, NoFolderBelowTheStartDirectoryIsReadThroughALink) {
             (std::vector<std::string>{tree.Path("named/a/f.txt"), tree.Path("named/b/link.txt"),
                                       tree.Path("named/link.txt")}));
   const std::string inFolder = paths[0];
-  EXPECT_EQ(Scan("needle", inFolder, 1), (ScanOutcome{0, {Entry('.', 1, "real needle")}}));
+  EXPECT_EQ(Scan("needle", inFolder, 1, false, ";", start),
+            (ScanOutcome{0, {Entry('.', 1, "real needle")}}));
   // Links to files are files, in the start directory and below it.
   for (const std::string& linkToFile : {paths[1], paths[2]}) {
-    EXPECT_EQ(Scan("needle", linkToFile, 1), (ScanOutcome{0, {Entry('.', 1, "linked needle")}}));
+    EXPECT_EQ(Scan("needle", linkToFile, 1, false, ";", start),
+              (ScanOutcome{0, {Entry('.', 1, "linked needle")}}));
   }
 
   // The folder is swapped for a link to the decoy after the walk.
   ASSERT_EQ(rename(tree.Path("start/a").c_str(), tree.Path("start/old").c_str()), 0);
   tree.Link("start/a", "../decoy");
-  EXPECT_EQ(Scan("needle", inFolder, 0), ScanOutcome{});
-  EXPECT_EQ(Scan("needle", inFolder, 1), ScanOutcome{});
-  EXPECT_EQ(Scan(" ", inFolder, -1), ScanOutcome{});
+  EXPECT_EQ(Scan("needle", inFolder, 0, false, ";", start), ScanOutcome{});
+  EXPECT_EQ(Scan("needle", inFolder, 1, false, ";", start), ScanOutcome{});
+  EXPECT_EQ(Scan(" ", inFolder, -1, false, ";", start), ScanOutcome{});
+
+  // Walking another folder meanwhile changes nothing: each search's files are
+  // read from the folder that search holds.
+  const engine::CDirectoryWalker other(tree.Path("decoy"), "*.txt");
+  EXPECT_EQ(Scan("needle", inFolder, 1, false, ";", start), ScanOutcome{});
 }
 
 TEST_F(ContentScannerTest, CaseFoldingCoversAsciiLettersOnly) {
@@ -444,13 +461,13 @@ TEST_F(ContentScannerTest, FileShortenedWhileListedEndsTheScan) {
   }
   const std::string path = Write("shrinking", contents);
   std::vector<std::string> entries;
-  const int result =
-      engine::ScanFile("needle", path, 1, false, kIndent, ".", [&](std::string_view entry) {
-        entries.emplace_back(entry);
-        if (entries.size() == 1) {
-          ASSERT_EQ(truncate(path.c_str(), 0), 0);
-        }
-      });
+  const int result = engine::ScanFile(engine::StartFolder(), "needle", path, 1, false, kIndent, ".",
+                                      [&](std::string_view entry) {
+                                        entries.emplace_back(entry);
+                                        if (entries.size() == 1) {
+                                          ASSERT_EQ(truncate(path.c_str(), 0), 0);
+                                        }
+                                      });
   EXPECT_EQ(result, 0);
   EXPECT_EQ(entries, std::vector{Entry('.', 1, "a line with the needle in it")});
 }
@@ -553,7 +570,7 @@ TEST_F(ContentScannerTest, RunningOutOfMemoryEndsTheScanWithTheFileClosed) {
         testing_support::AllocationFailure failure(allowed);
         try {
           outcome.result = engine::ScanFile(
-              scan.text, path, scan.mode, false, kIndent, ";",
+              engine::StartFolder(), scan.text, path, scan.mode, false, kIndent, ";",
               [&](std::string_view entry) { outcome.entries.emplace_back(entry); });
         } catch (const std::bad_alloc&) {
           threw = true;

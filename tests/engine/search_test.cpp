@@ -115,4 +115,14 @@ TEST_F(SearchStepsTest, StartingAgainBeginsAtTheFirstPattern) {
   EXPECT_EQ(search_.NextPath(patterns_), tree_.Path("a.c"));
 }
 
+// Expand and Widen read the files of a finished search from its folder.
+TEST_F(SearchStepsTest, TheStartFolderOutlivesTheWalkers) {
+  tree_.File("a.c");
+  EXPECT_EQ(Steps("*.c"), std::vector<std::string>{tree_.Path("a.c")});
+  EXPECT_TRUE(search_.Finish());
+  EXPECT_TRUE(search_.searchDirectory.IsOpen());
+  EXPECT_EQ(search_.searchDirectory.Path(), tree_.Root());
+  EXPECT_TRUE(search_.searchDirectory.OpenFile(tree_.Path("a.c")).IsOpen());
+}
+
 }  // namespace

@@ -412,7 +412,8 @@ TEST(ListLineFormatTest, ReadsBackTheContentLinesTheScannerWrites) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mode);
     std::vector<std::string> written;
-    engine::ScanFile("needle", path, c.mode, false, ListLineFormat::kContentIndent, c.marker,
+    engine::ScanFile(engine::StartFolder(), "needle", path, c.mode, false,
+                     ListLineFormat::kContentIndent, c.marker,
                      [&written](std::string_view line) { written.emplace_back(line); });
     ASSERT_EQ(written.size(), 1u);
     const std::string& line = written.front();
