@@ -22,49 +22,6 @@ namespace {
 // Where no position was found.
 constexpr std::size_t kNotFound = std::string_view::npos;
 
-// The block buffer. Files are scanned one after another, so one buffer of the
-// usual size serves every call on a thread; a call that finds it taken (a sink
-// that scans) or needs a larger one gets its own.
-class ScanBuffer {
- public:
-  ScanBuffer() = default;
-  ScanBuffer(const ScanBuffer&) = delete;
-  ScanBuffer& operator=(const ScanBuffer&) = delete;
-  ~ScanBuffer() {
-    if (usingShared_) {
-      shared_.inUse = false;
-    }
-  }
-
-  // capacity bytes; std::bad_alloc when they cannot be had.
-  unsigned char* Get(std::size_t capacity) {
-    if (capacity <= kScanBlockBytes && !shared_.inUse) {
-      if (!shared_.bytes) {
-        shared_.bytes = std::make_unique_for_overwrite<unsigned char[]>(kScanBlockBytes);
-      }
-      shared_.inUse = true;
-      usingShared_ = true;
-      return shared_.bytes.get();
-    }
-    own_ = std::make_unique_for_overwrite<unsigned char[]>(capacity);
-    return own_.get();
-  }
-
- private:
-  struct Shared {
-    std::unique_ptr<unsigned char[]> bytes;
-    bool inUse = false;
-  };
-  static thread_local Shared shared_;
-
-  std::unique_ptr<unsigned char[]> own_;
-  bool usingShared_ = false;
-};
-
-thread_local ScanBuffer::Shared ScanBuffer::shared_;
-
-thread_local std::size_t viewBytes = kDefaultViewBytes;
-
 // The bytes of the file now in the buffer.
 struct Block {
   const platform::RegularFile& file;
@@ -149,13 +106,9 @@ std::string LineTextFrom(const Block& block, std::int64_t start, std::size_t max
 
 }  // namespace
 
-void SetScanViewBytes(std::size_t bytes) {
-  viewBytes = bytes;
-}
-
 int ScanFile(const StartFolder& folder, std::string_view searchText, const std::string& path,
              std::int64_t mode, bool ignoreCase, std::string_view contentIndent,
-             std::string_view marker, const LineSink& insertLine) {
+             std::string_view marker, const LineSink& insertLine, std::size_t viewBytes) {
   const bool testMode = mode == 0;
   const bool listMode = mode == 1;
   const bool contextMode = mode < 0;
@@ -200,8 +153,15 @@ int ScanFile(const StartFolder& folder, std::string_view searchText, const std::
   }
   const unsigned char* const viewed = view ? view->Bytes() : nullptr;
   const auto shrank = [&view, viewed] { return viewed != nullptr && view->Shrank(); };
-  ScanBuffer buffer;
-  unsigned char* const readBuffer = viewed != nullptr ? nullptr : buffer.Get(capacity);
+  // Every block fits in the capacity and in the file, so a small file takes a
+  // small buffer: one of the usual size for each of many small files would
+  // cost more than reading them.
+  std::unique_ptr<unsigned char[]> buffer;
+  if (viewed == nullptr) {
+    buffer = std::make_unique_for_overwrite<unsigned char[]>(static_cast<std::size_t>(
+        std::min<std::int64_t>(static_cast<std::int64_t>(capacity), fileSize)));
+  }
+  unsigned char* const readBuffer = buffer.get();
   std::size_t blockSize =
       testMode ? std::min(capacity, std::max(kFirstTestBlockBytes, 2 * textLength)) : capacity;
   const LineEnds lineEnds;

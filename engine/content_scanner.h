@@ -38,9 +38,6 @@ inline constexpr std::size_t kFirstTestBlockBytes = 16 * 1024;
 #define MORVEL_SCAN_VIEW_BYTES 256 * 1024  // the fuzz build makes it small to view short inputs
 #endif
 inline constexpr std::size_t kDefaultViewBytes = MORVEL_SCAN_VIEW_BYTES;
-// Sets the size from which files are viewed, on this thread; SIZE_MAX reads
-// every file. Tests and benchmarks take both ways with it.
-void SetScanViewBytes(std::size_t bytes);
 
 // Looks into the file at path, one of three jobs chosen by mode:
 //   0   test: 1 when the file contains searchText, else 0; stops at the first
@@ -68,8 +65,13 @@ void SetScanViewBytes(std::size_t bytes);
 // from the block's first byte and one running past it up to the block's end.
 // Line numbers are 64-bit throughout: a file of a few gigabytes has more lines
 // than an int counts.
+//
+// Files of viewBytes and more are looked at in place when their match lines
+// or a context line are wanted; SIZE_MAX reads every file. What is found is
+// the same either way: tests and benchmarks take both ways with it.
 int ScanFile(const StartFolder& folder, std::string_view searchText, const std::string& path,
              std::int64_t mode, bool ignoreCase, std::string_view contentIndent,
-             std::string_view marker, const LineSink& insertLine);
+             std::string_view marker, const LineSink& insertLine,
+             std::size_t viewBytes = kDefaultViewBytes);
 
 }  // namespace engine

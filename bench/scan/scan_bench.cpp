@@ -191,23 +191,21 @@ int BenchListMode(const std::string& directory) {
     bench::WriteFile(path, contents);
   }
   bench::Contest contest("content list mode, 100 MB file, 100,000 matches, in process");
-  const auto listInto = [&path] {
+  const auto listInto = [&path](std::size_t viewBytes) {
     framework::OrderedList list;
     list.SetSortKey(FileLineKey);
     int index = list.AddSorted("- " + path);
     const int first = index + 1;
-    engine::ScanFile(engine::StartFolder(), kNeedle, path, 1, false, kIndent, ".",
-                     [&](std::string_view entry) { list.Insert(++index, entry); });
+    engine::ScanFile(
+        engine::StartFolder(), kNeedle, path, 1, false, kIndent, ".",
+        [&](std::string_view entry) { list.Insert(++index, entry); }, viewBytes);
     return static_cast<long>(index - first + 1);
   };
-  contest.AddHere("ScanFile list mode into the list", listInto);
+  contest.AddHere("ScanFile list mode into the list",
+                  [&listInto] { return listInto(engine::kDefaultViewBytes); });
   // The same with the file read block by block rather than mapped.
-  contest.AddVariant("the same, the file read", [&listInto] {
-    engine::SetScanViewBytes(std::numeric_limits<std::size_t>::max());
-    const long listed = listInto();
-    engine::SetScanViewBytes(engine::kDefaultViewBytes);
-    return listed;
-  });
+  contest.AddVariant("the same, the file read",
+                     [&listInto] { return listInto(std::numeric_limits<std::size_t>::max()); });
   contest.Add("grep -n -F", {"grep", "-n", "-F", "--", kNeedle, path});
   if (bench::HaveProgram("rg"))
     contest.Add("rg -j1 -n -F", {"rg", "--no-config", "-j1", "-n", "-F", "--", kNeedle, path});

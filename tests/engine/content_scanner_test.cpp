@@ -167,18 +167,20 @@ class ContentScannerTest : public ::testing::Test {
   }
 
   // Files lie below `start` when one is given, as a search finds them.
-  static ScanOutcome Scan(const std::string& text, const std::string& path, std::int64_t mode,
-                          bool ignoreCase = false, const std::string& marker = ";",
-                          const engine::StartFolder& start = engine::StartFolder()) {
+  ScanOutcome Scan(const std::string& text, const std::string& path, std::int64_t mode,
+                   bool ignoreCase = false, const std::string& marker = ";",
+                   const engine::StartFolder& start = engine::StartFolder()) {
     ScanOutcome outcome;
-    outcome.result =
-        engine::ScanFile(start, text, path, mode, ignoreCase, kIndent, marker,
-                         [&](std::string_view entry) { outcome.entries.emplace_back(entry); });
+    outcome.result = engine::ScanFile(
+        start, text, path, mode, ignoreCase, kIndent, marker,
+        [&](std::string_view entry) { outcome.entries.emplace_back(entry); }, viewBytes_);
     return outcome;
   }
 
   testing_support::TempDir folder_;
   const std::string directory_ = folder_.Path();
+  // Files from this size on are looked at in place.
+  std::size_t viewBytes_ = engine::kDefaultViewBytes;
 };
 
 std::string Entry(char marker, int line, const std::string& text) {
@@ -596,11 +598,6 @@ TEST_F(ContentScannerTest, RunningOutOfMemoryEndsTheScanWithTheFileClosed) {
 // Generated files, held against the plain reference scan.
 class ContentScannerDifferential : public ContentScannerTest {
  protected:
-  void TearDown() override {
-    engine::SetScanViewBytes(engine::kDefaultViewBytes);
-    ContentScannerTest::TearDown();
-  }
-
   // Every file both viewed in place and read block by block.
   static constexpr std::size_t kViewEvery = 1;
   static constexpr std::size_t kReadEvery = std::numeric_limits<std::size_t>::max();
@@ -703,7 +700,7 @@ class ContentScannerDifferential : public ContentScannerTest {
   void Compare(const std::string& contents, const std::string& text) {
     const std::string path = Write("generated", contents);
     for (const std::size_t viewBytes : {kViewEvery, kReadEvery}) {
-      engine::SetScanViewBytes(viewBytes);
+      viewBytes_ = viewBytes;
       for (const bool ignoreCase : {false, true}) {
         for (const int mode : {0, 1}) {
           SCOPED_TRACE(::testing::Message() << "mode " << mode << " ignoreCase " << ignoreCase
@@ -718,7 +715,7 @@ class ContentScannerDifferential : public ContentScannerTest {
   void CompareContext(const std::string& contents) {
     const std::string path = Write("generated", contents);
     for (const std::size_t viewBytes : {kViewEvery, kReadEvery}) {
-      engine::SetScanViewBytes(viewBytes);
+      viewBytes_ = viewBytes;
       for (const int line : ContextLines(contents)) {
         SCOPED_TRACE(::testing::Message()
                      << "context line " << line << " viewed " << (viewBytes == kViewEvery));
@@ -779,7 +776,7 @@ TEST_F(ContentScannerDifferential, TestFindsALoneMatchAcrossEachOfItsReads) {
         planted.replace(edge - shift, length, Varied(text));
         const std::string path = Write("lone", planted);
         for (const std::size_t viewBytes : {kViewEvery, kReadEvery}) {
-          engine::SetScanViewBytes(viewBytes);
+          viewBytes_ = viewBytes;
           for (const bool ignoreCase : {false, true}) {
             SCOPED_TRACE(::testing::Message() << "length " << length << " edge " << edge
                                               << " shift " << shift << " ignoreCase " << ignoreCase
