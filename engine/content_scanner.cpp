@@ -107,25 +107,28 @@ std::string LineTextFrom(const Block& block, std::int64_t start, std::size_t max
 }  // namespace
 
 int ScanFile(const StartFolder& folder, std::string_view searchText, const std::string& path,
-             std::int64_t mode, bool ignoreCase, std::string_view contentIndent,
+             ScanMode mode, bool ignoreCase, std::string_view contentIndent,
              std::string_view marker, const LineSink& insertLine, std::size_t viewBytes) {
-  const bool testMode = mode == 0;
-  const bool listMode = mode == 1;
-  const bool contextMode = mode < 0;
+  const bool testMode = mode.IsTest();
+  const bool listMode = mode.IsListMatches();
+  const bool contextMode = mode.IsContextLine();
   if (!testMode && !listMode && !contextMode) {
     return 0;
   }
   if (!contextMode && searchText.empty()) {
     return 1;
   }
-  // Context mode scans every byte, as a one-byte text would. The lowest mode
-  // names a line that no file has, and has no positive counterpart.
-  if (mode == std::numeric_limits<std::int64_t>::min()) {
-    return 0;
+  const std::int64_t contextLine = contextMode ? mode.Line() : 0;
+  if (contextMode && contextLine < 1) {
+    return 0;  // a line no file has
   }
-  const std::int64_t contextLine = contextMode ? -mode : 0;
-  const Needle needle(contextMode ? std::string_view(" ") : searchText, ignoreCase);
-  const std::size_t textLength = needle.Length();
+  // Context mode matches nothing and reads every byte; its blocks overlap by
+  // one byte, as those of a one-byte text do.
+  std::optional<Needle> needle;
+  if (!contextMode) {
+    needle.emplace(searchText, ignoreCase);
+  }
+  const std::size_t textLength = contextMode ? 1 : searchText.size();
 
   // An allocation failure while opening is the open's failure: the file is
   // then not read. After the open, one leaves the call (see the header).
@@ -185,13 +188,13 @@ int ScanFile(const StartFolder& folder, std::string_view searchText, const std::
     // Positions where the whole text still fits in the block.
     const std::size_t limit = block.dataEnd >= textLength ? block.dataEnd - textLength + 1 : 0;
     if (testMode) {
-      if (scanFrom < limit && needle.Find(data, scanFrom, limit) != kNotFound) {
+      if (scanFrom < limit && needle->Find(data, scanFrom, limit) != kNotFound) {
         return shrank() ? 0 : 1;
       }
     } else if (listMode) {
       std::size_t position = scanFrom;
       while (position < limit) {
-        const std::size_t match = needle.Find(data, position, limit);
+        const std::size_t match = needle->Find(data, position, limit);
         if (match == kNotFound) {
           lines.CountAll(data, position, limit);
           break;

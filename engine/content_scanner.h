@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/scan_mode.h"
 #include "engine/start_folder.h"
 
 namespace engine {
@@ -39,7 +40,8 @@ inline constexpr std::size_t kFirstTestBlockBytes = 16 * 1024;
 #endif
 inline constexpr std::size_t kDefaultViewBytes = MORVEL_SCAN_VIEW_BYTES;
 
-// Looks into the file at path, one of three jobs chosen by mode:
+// Looks into the file at path, one of three jobs chosen by mode (ScanMode
+// names them):
 //   0   test: 1 when the file contains searchText, else 0; stops at the first
 //       match. An empty searchText gives 1 without opening the file.
 //   1   list matches: inserts one match line (contentIndent + "." + " " +
@@ -47,7 +49,7 @@ inline constexpr std::size_t kDefaultViewBytes = MORVEL_SCAN_VIEW_BYTES;
 //       returns 0 (1 without opening the file when searchText is empty).
 //   -T  context line: inserts line T of the file as contentIndent + marker +
 //       " " + T + " " + text, nothing when the file has fewer lines; returns
-//       0. searchText plays no part.
+//       0. No search text is read.
 // Any other mode does nothing and returns 0. ignoreCase folds the ASCII
 // letters only. A path below `folder`, the start folder of the search that
 // found it, is opened from there (StartFolder says how). Files that are missing, unreadable or not
@@ -70,7 +72,7 @@ inline constexpr std::size_t kDefaultViewBytes = MORVEL_SCAN_VIEW_BYTES;
 // or a context line are wanted; SIZE_MAX reads every file. What is found is
 // the same either way: tests and benchmarks take both ways with it.
 int ScanFile(const StartFolder& folder, std::string_view searchText, const std::string& path,
-             std::int64_t mode, bool ignoreCase, std::string_view contentIndent,
+             ScanMode mode, bool ignoreCase, std::string_view contentIndent,
              std::string_view marker, const LineSink& insertLine,
              std::size_t viewBytes = kDefaultViewBytes);
 

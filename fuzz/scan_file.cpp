@@ -174,9 +174,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::abort();
   }
   Outcome scanned;
-  scanned.result =
-      engine::ScanFile(engine::StartFolder(), searchText, path, mode, ignoreCase, kIndent, ";",
-                       [&](std::string_view entry) { scanned.entries.emplace_back(entry); });
+  scanned.result = engine::ScanFile(
+      engine::StartFolder(), searchText, path, engine::ScanMode(mode), ignoreCase, kIndent, ";",
+      [&](std::string_view entry) { scanned.entries.emplace_back(entry); });
   if (!(scanned == ReferenceScan(file, searchText, mode, ignoreCase, ";"))) {
     std::abort();
   }

@@ -44,7 +44,8 @@ void CListDialog::OnExpand() {
       // rewritten last: when memory runs out part way, the lines that went in
       // go again and the file stays collapsed.
       PendingLines matches(*list, fileLine + 1);
-      ScanFile(searchString, path, 1, fileLine, ListLineFormat::kMatchMarker);
+      ScanFile(searchString, path, engine::ScanMode::ListMatches(), fileLine,
+               ListLineFormat::kMatchMarker);
       ReplaceLine(*list, fileLine, ListLineFormat::ExpandedFileLine(path));
       matches.Keep();
     } else {

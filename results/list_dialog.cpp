@@ -64,8 +64,8 @@ bool CListDialog::ParsePatterns(std::string text) {
   return false;
 }
 
-int CListDialog::ScanFile(std::string_view searchText, const std::string& path, std::int64_t mode,
-                          int index, std::string_view marker) {
+int CListDialog::ScanFile(std::string_view searchText, const std::string& path,
+                          engine::ScanMode mode, int index, std::string_view marker) {
   framework::ListBox* list = ResultsList();
   int insertAt = index;
   // The files of the results lie below the search's start folder and are

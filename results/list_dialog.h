@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/pattern_list.h"
+#include "engine/scan_mode.h"
 #include "framework/dialog.h"
 #include "framework/window.h"
 #include "results/list_lines.h"
@@ -56,11 +57,11 @@ class CListDialog : public framework::CDialog {
   bool ParsePatterns(std::string text);
 
   // The content scanner on this dialog's list: entries go in below `index`,
-  // one after the other. Returns its result (mode 0: 1 when the file holds
-  // searchText). The texts are read while lines go in, so none may lie in the list.
+  // one after the other. Returns its result (in test mode 1 when the file
+  // holds searchText). The texts are read while lines go in, so none may lie in the list.
   // Running out of memory ends it by std::bad_alloc, the lines so far in place.
-  int ScanFile(std::string_view searchText, const std::string& path, std::int64_t mode, int index,
-               std::string_view marker);
+  int ScanFile(std::string_view searchText, const std::string& path, engine::ScanMode mode,
+               int index, std::string_view marker);
 
   // The search driver (results/search_driver.cpp).
   void StartSearch();

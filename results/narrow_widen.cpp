@@ -10,13 +10,6 @@
 #include "results/list_dialog.h"
 #include "results/pending_lines.h"
 
-namespace {
-
-// Context mode reads no search text; one byte makes every byte a scanned position.
-constexpr char kContextPlaceholder[] = " ";
-
-}  // namespace
-
 void CListDialog::OnWiden() {
   auto selection = SelectedLine();
   if (!selection)
@@ -30,15 +23,16 @@ void CListDialog::OnWiden() {
     // A file that shrank or vanished since it was expanded yields no line;
     // only a line really inserted moves the group down. When memory runs out
     // for the line below, the line above goes again: Widen adds both or none.
+    // A context line is asked for by its number; no search text is read.
     PendingLines lineAbove(*list, context.first);
     if (context.before) {
-      ScanFile(kContextPlaceholder, path, -*context.before, context.first - 1,
+      ScanFile("", path, engine::ScanMode::ContextLine(*context.before), context.first - 1,
                ListLineFormat::kBeforeMarker);
     }
     const int moved = lineAbove.Count();
     PendingLines lineBelow(*list, context.last + moved + 1);
     if (context.after) {
-      ScanFile(kContextPlaceholder, path, -*context.after, context.last + moved,
+      ScanFile("", path, engine::ScanMode::ContextLine(*context.after), context.last + moved,
                ListLineFormat::kAfterMarker);
     }
     lineBelow.Keep();

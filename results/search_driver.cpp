@@ -33,7 +33,8 @@ void SearchTimerProc(framework::Window* /*window*/, unsigned /*message*/, std::u
     framework::Control* status = dialog->GetDlgItem(res::IDC_STATUS);
     if (status && !dialog->statusNote)
       status->SetWindowText(*entry);
-    if (!entry->empty() && dialog->ScanFile(dialog->searchString, *entry, 0, 0, "") != 0) {
+    if (!entry->empty() &&
+        dialog->ScanFile(dialog->searchString, *entry, engine::ScanMode::Test(), 0, "") != 0) {
       if (framework::ListBox* list = dialog->ResultsList()) {
         list->AddString(dialog->lineFormat.FoundFileLine(*entry));
       }

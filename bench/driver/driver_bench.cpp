@@ -132,8 +132,8 @@ Alone MeasureAlone(const std::string& root) {
   const std::string contentIndent = "     ";
   for (std::string path = walker.NextPath(); !path.empty(); path = walker.NextPath()) {
     start = Clock::now();
-    int found = engine::ScanFile(folder, kNeedle, path, 0, false, contentIndent, "",
-                                 [](std::string_view) {});
+    int found = engine::ScanFile(folder, kNeedle, path, engine::ScanMode::Test(), false,
+                                 contentIndent, "", [](std::string_view) {});
     alone.scanMs += MsSince(start);
     ++alone.files;
     alone.matching += found != 0;

@@ -141,8 +141,8 @@ int BenchTestMode(const std::string& directory) {
     contest.AddHere("ScanFile test mode", [&] {
       long matched = 0;
       for (const std::string& path : files)
-        matched += engine::ScanFile(engine::StartFolder(), kNeedle, path, 0, ignoreCase, kIndent,
-                                    "", nullptr);
+        matched += engine::ScanFile(engine::StartFolder(), kNeedle, path, engine::ScanMode::Test(),
+                                    ignoreCase, kIndent, "", nullptr);
       return matched;
     });
     contest.Add(ignoreCase ? "grep -F -l -i" : "grep -F -l", grep);
@@ -197,7 +197,7 @@ int BenchListMode(const std::string& directory) {
     int index = list.AddSorted("- " + path);
     const int first = index + 1;
     engine::ScanFile(
-        engine::StartFolder(), kNeedle, path, 1, false, kIndent, ".",
+        engine::StartFolder(), kNeedle, path, engine::ScanMode::ListMatches(), false, kIndent, ".",
         [&](std::string_view entry) { list.Insert(++index, entry); }, viewBytes);
     return static_cast<long>(index - first + 1);
   };
@@ -253,8 +253,8 @@ int BenchSmallFiles(const std::string& tree) {
       walker.Rewind();
       long matched = 0;
       for (std::string path = walker.NextPath(); !path.empty(); path = walker.NextPath())
-        matched += engine::ScanFile(folder, needle.text, path, 0, needle.ignoreCase, kIndent, "",
-                                    nullptr) != 0;
+        matched += engine::ScanFile(folder, needle.text, path, engine::ScanMode::Test(),
+                                    needle.ignoreCase, kIndent, "", nullptr) != 0;
       return matched;
     });
     AddPeers(contest, needle, tree);

@@ -172,7 +172,7 @@ class ContentScannerTest : public ::testing::Test {
                    const engine::StartFolder& start = engine::StartFolder()) {
     ScanOutcome outcome;
     outcome.result = engine::ScanFile(
-        start, text, path, mode, ignoreCase, kIndent, marker,
+        start, text, path, engine::ScanMode(mode), ignoreCase, kIndent, marker,
         [&](std::string_view entry) { outcome.entries.emplace_back(entry); }, viewBytes_);
     return outcome;
   }
@@ -393,6 +393,34 @@ TEST_F(ContentScannerTest, ContextLinesShowTheTextOfTheirLine) {
   EXPECT_EQ(Scan(" ", path, -2, false, ":").entries, std::vector{Entry(':', 2, "b")});
 }
 
+// The named modes are the numbers ScanFile is described with; a context line
+// below 1 names no line, and never turns into a test or a listing.
+TEST_F(ContentScannerTest, NamedModesAreTheNumbersUnderneath) {
+  const struct {
+    engine::ScanMode mode;
+    std::int64_t number;
+  } cases[] = {
+      {engine::ScanMode::Test(), 0},
+      {engine::ScanMode::ListMatches(), 1},
+      {engine::ScanMode::ContextLine(1), -1},
+      {engine::ScanMode::ContextLine(3), -3},
+      {engine::ScanMode::ContextLine(std::numeric_limits<std::int64_t>::max()),
+       -std::numeric_limits<std::int64_t>::max()},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.mode.Value(), c.number);
+  }
+  const std::string path = Write("named", "needle\ntwo\n");
+  for (const std::int64_t line : {std::int64_t{0}, std::int64_t{-1}}) {
+    SCOPED_TRACE(line);
+    ScanOutcome outcome;
+    outcome.result = engine::ScanFile(
+        kNoFolder, "needle", path, engine::ScanMode::ContextLine(line), false, kIndent, ";",
+        [&](std::string_view entry) { outcome.entries.emplace_back(entry); });
+    EXPECT_EQ(outcome, ScanOutcome{});
+  }
+}
+
 TEST_F(ContentScannerTest, MatchAcrossTheBlockEdgeIsFoundWithItsLineNumber) {
   std::string contents(kBlock + 500, 'x');
   for (std::size_t at = 100; at < kBlock - 100; at += 1000) {
@@ -463,13 +491,14 @@ TEST_F(ContentScannerTest, FileShortenedWhileListedEndsTheScan) {
   }
   const std::string path = Write("shrinking", contents);
   std::vector<std::string> entries;
-  const int result = engine::ScanFile(engine::StartFolder(), "needle", path, 1, false, kIndent, ".",
-                                      [&](std::string_view entry) {
-                                        entries.emplace_back(entry);
-                                        if (entries.size() == 1) {
-                                          ASSERT_EQ(truncate(path.c_str(), 0), 0);
-                                        }
-                                      });
+  const int result =
+      engine::ScanFile(engine::StartFolder(), "needle", path, engine::ScanMode::ListMatches(),
+                       false, kIndent, ".", [&](std::string_view entry) {
+                         entries.emplace_back(entry);
+                         if (entries.size() == 1) {
+                           ASSERT_EQ(truncate(path.c_str(), 0), 0);
+                         }
+                       });
   EXPECT_EQ(result, 0);
   EXPECT_EQ(entries, std::vector{Entry('.', 1, "a line with the needle in it")});
 }
@@ -572,8 +601,8 @@ TEST_F(ContentScannerTest, RunningOutOfMemoryEndsTheScanWithTheFileClosed) {
         testing_support::AllocationFailure failure(allowed);
         try {
           outcome.result = engine::ScanFile(
-              engine::StartFolder(), scan.text, path, scan.mode, false, kIndent, ";",
-              [&](std::string_view entry) { outcome.entries.emplace_back(entry); });
+              engine::StartFolder(), scan.text, path, engine::ScanMode(scan.mode), false, kIndent,
+              ";", [&](std::string_view entry) { outcome.entries.emplace_back(entry); });
         } catch (const std::bad_alloc&) {
           threw = true;
         }

@@ -412,7 +412,7 @@ TEST(ListLineFormatTest, ReadsBackTheContentLinesTheScannerWrites) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mode);
     std::vector<std::string> written;
-    engine::ScanFile(engine::StartFolder(), "needle", path, c.mode, false,
+    engine::ScanFile(engine::StartFolder(), "needle", path, engine::ScanMode(c.mode), false,
                      ListLineFormat::kContentIndent, c.marker,
                      [&written](std::string_view line) { written.emplace_back(line); });
     ASSERT_EQ(written.size(), 1u);
