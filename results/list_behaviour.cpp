@@ -35,10 +35,13 @@ bool CListDialog::OnInitDialog() {
   framework::ListBox* list = ResultsList();
   list->SetSortKey([this](std::string_view text) { return lineFormat.SortKeyOf(text); });
 
-  searchState.timerRunning = 0;
-  searchState.search.stopRequested = 0;
-  searchState.ownerDialog = nullptr;
-  StartSearch();
+  // As the search starts, the members hold what the controls show.
+  UpdateData(true);
+  StartSearch(*this, {.startDirectory = startDirectory,
+                      .patterns = patternList,
+                      .searchText = searchString,
+                      .searchSubdirectories = searchSubdirectories != 0,
+                      .ignoreCase = ignoreCase != 0});
   list->SetHorizontalExtent(kListExtentPixels);
   return true;
 }
@@ -59,7 +62,7 @@ void CListDialog::UpdateControls() {
 }
 
 void CListDialog::OnStop() {
-  searchState.search.stopRequested = 1;
+  StopSearch();
 }
 
 void CListDialog::OnAnotherSearch() {

@@ -12,12 +12,13 @@
 #include "framework/dialog.h"
 #include "framework/window.h"
 #include "results/list_lines.h"
-#include "results/search_driver.h"
+#include "results/search_window.h"
 
 // The results dialog "Files Matching Pattern": runs one search, timer tick by
 // timer tick, and lets the user browse what it found. The results list is
-// the only store of results; its lines follow ListLineFormat.
-class CListDialog : public framework::CDialog {
+// the only store of results; its lines follow ListLineFormat. The search
+// driver reaches the dialog as its SearchWindow.
+class CListDialog : public framework::CDialog, private SearchWindow {
  public:
   CListDialog(std::string startDirectory, std::string patternText, std::string searchString,
               int searchSubdirectories, int ignoreCase);
@@ -48,9 +49,6 @@ class CListDialog : public framework::CDialog {
   void DoDataExchange(framework::CDataExchange* pDX) override;
 
  private:
-  friend void SearchTimerProc(framework::Window* window, unsigned message, std::uintptr_t id,
-                              std::uint32_t time);
-
   // Splits the pattern text into patternList; shows the limit message when
   // the text holds more entries than the list takes.
   // Returns whether every entry fitted.
@@ -63,22 +61,14 @@ class CListDialog : public framework::CDialog {
   int ScanFile(std::string_view searchText, const std::string& path, engine::ScanMode mode,
                int index, std::string_view marker);
 
-  // The search driver (results/search_driver.cpp).
-  void StartSearch();
-  void ArmTimer();
-  void DisarmTimer();
-  void FinishSearch();
-  // Lets go of the running search if it is this dialog's, so the search
-  // state never points at a closed dialog.
-  void AbandonSearch();
-  // Ends the search when memory ran out for it; the list keeps what it holds.
-  void EndSearchOutOfMemory();
-
-  // Says in one line on standard error that memory ran out: "not enough
-  // memory to <action> <path>: <outcome>". The path is shown escaped. Needs
-  // no memory of its own.
-  static void ReportOutOfMemory(std::string_view action, std::string_view path,
-                                std::string_view outcome);
+  // SearchWindow: what the search driver shows here.
+  bool IsOpen() const override;
+  // A note for the user keeps the status line until their next action.
+  void ShowStatus(const std::string& text) override;
+  void RemoveStopButton() override;
+  void ListFoundFile(std::string_view path) override;
+  void SetSearchTimer(std::uintptr_t id, unsigned periodMs, framework::TIMERPROC tick) override;
+  void KillSearchTimer(std::uintptr_t id) override;
 
   // Behaviour.
   void UpdateControls();

@@ -8,6 +8,7 @@
 #include "res/resource.h"
 #include "results/list_box_lines.h"
 #include "results/list_dialog.h"
+#include "results/out_of_memory.h"
 #include "results/pending_lines.h"
 
 void CListDialog::OnWiden() {
