@@ -20,6 +20,8 @@
 #include <vector>
 
 #include "engine/directory_walker.h"
+#include "engine/line_ends.h"
+#include "tests/engine/reference_scan.h"
 #include "tests/support/allocation_failure.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/temp_tree.h"
@@ -32,131 +34,8 @@ constexpr const char* kIndent = "     ";
 // No start folder: files are opened as named.
 const engine::StartFolder kNoFolder;
 
-struct ScanOutcome {
-  int result = 0;
-  std::vector<std::string> entries;
-
-  bool operator==(const ScanOutcome&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const ScanOutcome& outcome) {
-  out << "result " << outcome.result << ", " << outcome.entries.size() << " entries";
-  for (std::size_t k = 0; k < outcome.entries.size() && k < 5; ++k) {
-    out << "\n  [" << outcome.entries[k].substr(0, 60) << "]";
-  }
-  return out;
-}
-
-bool IsCrOrLf(unsigned char c) {
-  return c == 13 || c == 10;
-}
-
-// The scanning rules written out plainly, byte by byte over blocks of the
-// file's contents, to hold the fast scanner against.
-ScanOutcome ReferenceScan(const std::string& file, const std::string& searchText, int mode,
-                          bool ignoreCase, const std::string& marker) {
-  ScanOutcome outcome;
-  if ((mode == 0 || mode == 1) && searchText.empty()) {
-    outcome.result = 1;
-    return outcome;
-  }
-  if (mode > 1 || file.empty()) {
-    return outcome;
-  }
-  const bool context = mode < 0;
-  const std::int64_t wantedLine = -static_cast<std::int64_t>(mode);
-  const std::string text = context ? std::string(" ") : searchText;
-  const std::size_t length = text.size();
-  const std::size_t capacity = std::max(kBlock, 2 * length);
-  auto fold = [&](unsigned char b) {
-    return ignoreCase && b >= 'A' && b <= 'Z' ? static_cast<unsigned char>(b + 32) : b;
-  };
-
-  std::size_t dataEnd = std::min(capacity, file.size());
-  std::vector<unsigned char> buffer(dataEnd);
-  std::copy_n(file.begin(), dataEnd, buffer.begin());
-  std::size_t base = 0;  // file offset of buffer[0]
-  std::size_t consumed = dataEnd;
-  std::size_t nextOffset = 0;  // first file offset not yet scanned
-  std::int64_t line = 1;
-  std::int64_t lastCountedEnd = -1;
-  std::int64_t lastListed = 0;
-
-  for (;;) {
-    for (std::size_t p = nextOffset - base; p + length <= dataEnd; ++p) {
-      const std::size_t offset = base + p;
-      nextOffset = offset + 1;
-      const unsigned char byte = buffer[p];
-      if (IsCrOrLf(byte)) {
-        const bool partOfPrevious =
-            p > 0 && lastCountedEnd == static_cast<std::int64_t>(offset) - 1 && buffer[p - 1] == 13;
-        if (!partOfPrevious) {
-          ++line;
-          lastCountedEnd = static_cast<std::int64_t>(offset);
-        }
-      }
-      if (context) {
-        if (line < wantedLine) {
-          continue;
-        }
-        std::size_t start = 0;
-        if (wantedLine > 1) {
-          start = offset + 1;
-          if (byte == 13 && start < file.size() && IsCrOrLf(file[start])) {
-            ++start;
-          }
-        }
-        std::string lineText;
-        for (std::size_t q = start;
-             q < file.size() && !IsCrOrLf(file[q]) && lineText.size() < capacity; ++q) {
-          lineText += file[q];
-        }
-        outcome.entries.push_back(kIndent + marker + " " + std::to_string(wantedLine) + " " +
-                                  lineText);
-        return outcome;
-      }
-      bool matches = true;
-      for (std::size_t k = 0; k < length && matches; ++k) {
-        matches = fold(buffer[p + k]) == fold(static_cast<unsigned char>(text[k]));
-      }
-      if (!matches) {
-        continue;
-      }
-      if (mode == 0) {
-        outcome.result = 1;
-        return outcome;
-      }
-      if (line == lastListed) {
-        continue;
-      }
-      std::size_t start = p;
-      while (!IsCrOrLf(buffer[start]) && start > 0) {
-        --start;
-      }
-      if (IsCrOrLf(buffer[start])) {
-        ++start;
-      }
-      std::string lineText;
-      for (std::size_t q = start; q < dataEnd && !IsCrOrLf(buffer[q]); ++q) {
-        lineText += static_cast<char>(buffer[q]);
-      }
-      outcome.entries.push_back(std::string(kIndent) + ". " + std::to_string(line) + " " +
-                                lineText);
-      lastListed = line;
-    }
-    if (consumed >= file.size()) {
-      return outcome;
-    }
-    std::copy(buffer.begin() + static_cast<std::ptrdiff_t>(dataEnd - length),
-              buffer.begin() + static_cast<std::ptrdiff_t>(dataEnd), buffer.begin());
-    base += dataEnd - length;
-    const std::size_t fresh = std::min(capacity - length, file.size() - consumed);
-    std::copy_n(file.begin() + static_cast<std::ptrdiff_t>(consumed), fresh,
-                buffer.begin() + static_cast<std::ptrdiff_t>(length));
-    consumed += fresh;
-    dataEnd = length + fresh;
-  }
-}
+using scan_reference::ReferenceScan;
+using scan_reference::ScanOutcome;
 
 class ContentScannerTest : public ::testing::Test {
  protected:
@@ -479,7 +358,7 @@ TEST_F(ContentScannerTest, SearchTextLongerThanHalfABlockIsFound) {
   EXPECT_EQ(Scan(text, path, 0).result, 1);
   const ScanOutcome listed = Scan(text, path, 1);
   EXPECT_EQ(listed.entries.size(), 1u);
-  EXPECT_EQ(listed, ReferenceScan(contents, text, 1, false, ";"));
+  EXPECT_EQ(listed, ReferenceScan(contents, text, 1, false, kIndent, ";"));
 }
 
 // Large files are looked at in place; one that another program shortens
@@ -702,7 +581,7 @@ class ContentScannerDifferential : public ContentScannerTest {
   std::vector<int> ContextLines(const std::string& contents) {
     std::vector<std::size_t> counted;  // offsets of counted line ends
     for (std::size_t at = 0; at < contents.size(); ++at) {
-      if (IsCrOrLf(contents[at]) &&
+      if (engine::IsLineEnd(contents[at]) &&
           !(at > 0 && contents[at - 1] == '\r' && !counted.empty() && counted.back() == at - 1)) {
         counted.push_back(at);
       }
@@ -735,7 +614,7 @@ class ContentScannerDifferential : public ContentScannerTest {
           SCOPED_TRACE(::testing::Message() << "mode " << mode << " ignoreCase " << ignoreCase
                                             << " viewed " << (viewBytes == kViewEvery));
           ASSERT_EQ(Scan(text, path, mode, ignoreCase),
-                    ReferenceScan(contents, text, mode, ignoreCase, ";"));
+                    ReferenceScan(contents, text, mode, ignoreCase, kIndent, ";"));
         }
       }
     }
@@ -749,7 +628,7 @@ class ContentScannerDifferential : public ContentScannerTest {
         SCOPED_TRACE(::testing::Message()
                      << "context line " << line << " viewed " << (viewBytes == kViewEvery));
         ASSERT_EQ(Scan(" ", path, -line, false, ":"),
-                  ReferenceScan(contents, " ", -line, false, ":"));
+                  ReferenceScan(contents, " ", -line, false, kIndent, ":"));
       }
     }
   }
@@ -811,7 +690,7 @@ TEST_F(ContentScannerDifferential, TestFindsALoneMatchAcrossEachOfItsReads) {
                                               << " shift " << shift << " ignoreCase " << ignoreCase
                                               << " viewed " << (viewBytes == kViewEvery));
             ASSERT_EQ(Scan(text, path, 0, ignoreCase),
-                      ReferenceScan(planted, text, 0, ignoreCase, ""));
+                      ReferenceScan(planted, text, 0, ignoreCase, kIndent, ""));
           }
         }
       }
