@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/content_scanner.h"
+#include "engine/start_folder.h"
 #include "tests/engine/reference_scan.h"
 
 namespace {
@@ -58,12 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       std::fclose(out) != 0) {
     std::abort();
   }
-  scan_reference::ScanOutcome scanned;
-  scanned.result = engine::ScanFile(
-      engine::StartFolder(), searchText, path, engine::ScanMode(mode), ignoreCase, kIndent, ";",
-      [&](std::string_view entry) { scanned.entries.emplace_back(entry); });
-  if (!(scanned ==
-        scan_reference::ReferenceScan(file, searchText, mode, ignoreCase, kIndent, ";"))) {
+  if (scan_reference::ScanFileOutcome(engine::StartFolder(), searchText, path, mode, ignoreCase,
+                                      kIndent, ";") !=
+      scan_reference::ReferenceScan(file, searchText, mode, ignoreCase, kIndent, ";")) {
     std::abort();
   }
   return 0;

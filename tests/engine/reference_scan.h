@@ -3,7 +3,8 @@
 // The scanning rules written out plainly, byte by byte over the file's
 // contents, to hold the fast scanner against: the scanner's tests and its
 // fuzz target share this one reading, so a rule changed in one cannot go
-// stale in the other.
+// stale in the other. ScanFileOutcome gives the scanner's own answer in the
+// same form.
 
 #include <algorithm>
 #include <cstddef>
@@ -128,6 +129,19 @@ inline ScanOutcome ReferenceScan(std::string_view file, std::string_view searchT
     blockEnd = std::min(blockStart + capacity, file.size());
     from = blockStart + 1;
   }
+}
+
+// What ScanFile itself gives for the same question, its entries collected
+// in order.
+inline ScanOutcome ScanFileOutcome(const engine::StartFolder& folder, std::string_view searchText,
+                                   const std::string& path, std::int64_t mode, bool ignoreCase,
+                                   std::string_view contentIndent, std::string_view marker,
+                                   std::size_t viewBytes = engine::kDefaultViewBytes) {
+  ScanOutcome outcome;
+  outcome.result = engine::ScanFile(
+      folder, searchText, path, engine::ScanMode(mode), ignoreCase, contentIndent, marker,
+      [&outcome](std::string_view entry) { outcome.entries.emplace_back(entry); }, viewBytes);
+  return outcome;
 }
 
 }  // namespace scan_reference
