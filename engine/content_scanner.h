@@ -6,6 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "engine/scan_mode.h"
+#include "engine/start_folder.h"
+
 namespace engine {
 
 // Receives each entry the scanner inserts into the results list, in file
@@ -36,11 +39,9 @@ inline constexpr std::size_t kFirstTestBlockBytes = 16 * 1024;
 #define MORVEL_SCAN_VIEW_BYTES 256 * 1024  // the fuzz build makes it small to view short inputs
 #endif
 inline constexpr std::size_t kDefaultViewBytes = MORVEL_SCAN_VIEW_BYTES;
-// Sets the size from which files are viewed, on this thread; SIZE_MAX reads
-// every file. Tests and benchmarks take both ways with it.
-void SetScanViewBytes(std::size_t bytes);
 
-// Looks into the file at path, one of three jobs chosen by mode:
+// Looks into the file at path, one of three jobs chosen by mode (ScanMode
+// names them):
 //   0   test: 1 when the file contains searchText, else 0; stops at the first
 //       match. An empty searchText gives 1 without opening the file.
 //   1   list matches: inserts one match line (contentIndent + "." + " " +
@@ -48,11 +49,12 @@ void SetScanViewBytes(std::size_t bytes);
 //       returns 0 (1 without opening the file when searchText is empty).
 //   -T  context line: inserts line T of the file as contentIndent + marker +
 //       " " + T + " " + text, nothing when the file has fewer lines; returns
-//       0. searchText plays no part.
+//       0. No search text is read.
 // Any other mode does nothing and returns 0. ignoreCase folds the ASCII
-// letters only. Files that are missing, unreadable or not regular files
-// (pipes, devices) give 0 and nothing is inserted, and so does a file that
-// cannot be opened for want of memory.
+// letters only. A path below `folder`, the start folder of the search that
+// found it, is opened from there (StartFolder says how). Files that are missing, unreadable or not
+// regular files (pipes, devices) give 0 and nothing is inserted, and so does a file that cannot be
+// opened for want of memory.
 //
 // Once the file is open, running out of memory (for the read buffer, an
 // entry's text, or in insertLine itself) leaves the call by std::bad_alloc,
@@ -65,26 +67,13 @@ void SetScanViewBytes(std::size_t bytes);
 // from the block's first byte and one running past it up to the block's end.
 // Line numbers are 64-bit throughout: a file of a few gigabytes has more lines
 // than an int counts.
-int ScanFile(std::string_view searchText, const std::string& path, std::int64_t mode,
-             bool ignoreCase, std::string_view contentIndent, std::string_view marker,
-             const LineSink& insertLine);
-
-// The start directory of the search whose files ScanFile reads; the walker sets
-// it when it walks. A path below it (the directory, "/", and the rest, as the
-// walker builds its results) is opened from it without following a symbolic
-// link on the way, so that a folder swapped for a link after the walk never
-// leads outside the tree; only the file's own name may be a link to a file.
-// The start directory itself is reached as named. Other paths are opened as
-// named.
-void SetScanStartDirectory(std::string_view directory);
-
-// The text of the line of buffer[0, dataEnd) that holds position, without its
-// line end; the line starts at the buffer's first byte when no line end
-// precedes it there. A position that holds a line end belongs to the line
-// after it. Positions at or past dataEnd give an empty text.
-std::string GetLineText(const char* buffer, std::size_t position, std::size_t dataEnd);
-
-// True for CR (13) and LF (10).
-bool IsLineEnd(char c);
+//
+// Files of viewBytes and more are looked at in place when their match lines
+// or a context line are wanted; SIZE_MAX reads every file. What is found is
+// the same either way: tests and benchmarks take both ways with it.
+int ScanFile(const StartFolder& folder, std::string_view searchText, const std::string& path,
+             ScanMode mode, bool ignoreCase, std::string_view contentIndent,
+             std::string_view marker, const LineSink& insertLine,
+             std::size_t viewBytes = kDefaultViewBytes);
 
 }  // namespace engine

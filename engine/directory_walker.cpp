@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/content_scanner.h"
 #include "platform/directory/walk_listing.h"
-#include "platform/files/start_directory.h"
 #include "platform/path/path.h"
 #include "platform/session/termination.h"
 
+namespace engine {
 namespace {
 
 // Blocks grow from small (a walk that finds a handful of files costs little) to a
@@ -27,35 +26,37 @@ void AppendBelow(std::string& list, std::string_view below, std::string_view nam
   list.push_back('\0');
 }
 
+// A pattern matches names, never paths: on Windows the system would list the
+// folder a separator names and the results would be joined to the wrong
+// directory, or lead out of the tree. Both systems take both separators, so a
+// pattern means the same everywhere.
+bool NamesFiles(std::string_view pattern) {
+  return !pattern.empty() && pattern.find_first_of("/\\") == std::string_view::npos;
+}
+
 }  // namespace
 
-CDirectoryWalker::CDirectoryWalker(std::string_view directory, std::string_view pattern,
+CDirectoryWalker::CDirectoryWalker(const StartFolder& start, std::string_view pattern,
                                    bool searchSubdirectories) {
-  Walk(directory, pattern, searchSubdirectories);
+  Walk(start, pattern, searchSubdirectories);
   TrimLastBlock();
   Rewind();
 }
 
-void CDirectoryWalker::Walk(std::string_view directory, std::string_view pattern,
+// The folder is not even opened for a pattern that names no files.
+CDirectoryWalker::CDirectoryWalker(std::string_view directory, std::string_view pattern,
+                                   bool searchSubdirectories)
+    : CDirectoryWalker(NamesFiles(pattern) ? StartFolder(std::string(directory)) : StartFolder(),
+                       pattern, searchSubdirectories) {}
+
+void CDirectoryWalker::Walk(const StartFolder& start, std::string_view pattern,
                             bool searchSubdirectories) {
-  if (directory.empty() || pattern.empty()) {
+  if (!NamesFiles(pattern) || !start.IsOpen()) {
     return;
   }
-  // A pattern matches names, never paths: on Windows the system would list
-  // the folder a separator names and the results would be joined to the
-  // wrong directory, or lead out of the tree. Both systems take both
-  // separators, so a pattern means the same everywhere.
-  if (pattern.find_first_of("/\\") != std::string_view::npos) {
-    return;
-  }
-  // The files found are scanned from the same start directory.
-  engine::SetScanStartDirectory(directory);
   // Links are followed in the start directory as the user named it, never below:
-  // every directory under it is opened from it without following a link.
-  const platform::StartDirectory start{std::string(directory)};
-  if (!start.IsOpen()) {
-    return;
-  }
+  // every directory under it is opened from the open folder without following a link.
+  const std::string& directory = start.Path();
   platform::WalkListing listing(pattern);
 
   // Each level is the paths of its directories below the start directory, each
@@ -95,7 +96,7 @@ void CDirectoryWalker::Walk(std::string_view directory, std::string_view pattern
       if (!platform::EndsWithSeparator(prefix)) {
         prefix.push_back(platform::kPathSeparator);
       }
-      listing.List(start, below, prefix, searchSubdirectories, sink);
+      listing.List(start.Directory(), below, prefix, searchSubdirectories, sink);
     }
     level.swap(nextLevel);
     nextLevel.clear();
@@ -166,3 +167,5 @@ std::size_t CDirectoryWalker::StoredBytes() const {
   }
   return total;
 }
+
+}  // namespace engine

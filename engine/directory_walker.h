@@ -6,6 +6,10 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/start_folder.h"
+
+namespace engine {
+
 // The files below one start directory whose names match one filename pattern.
 //
 // The whole walk runs in the constructor; afterwards the walker only hands out the
@@ -22,13 +26,19 @@
 // freed as soon as all of its paths have been handed out.
 class CDirectoryWalker {
  public:
-  // `directory` is used as given; a result's path is directory + the system's
-  // separator ("/" on POSIX, "\" on Windows) + the names on
-  // the way down, with no separator added after a directory that already ends in
-  // one (so the root "/" gives "/name"). An empty directory, an empty pattern or a
-  // pattern holding "/" or "\" (on either system) finds nothing without touching the
-  // file system. With `searchSubdirectories` false only the start directory's own
-  // files are results.
+  // Walks below `start`, the start directory of a search, held open by the
+  // search. A result's path is start.Path() + the system's separator ("/" on
+  // POSIX, "\" on Windows) + the names on the way down, with no separator
+  // added after a directory that already ends in one (so the root "/" gives
+  // "/name"). A folder that could not be opened, an empty pattern or a
+  // pattern holding "/" or "\" (on either system) finds nothing. With
+  // `searchSubdirectories` false only the start directory's own files are
+  // results.
+  CDirectoryWalker(const StartFolder& start, std::string_view pattern,
+                   bool searchSubdirectories = true);
+  // The same below `directory`, used as given and opened for this walk only.
+  // An empty directory, an empty pattern or a pattern holding a separator
+  // finds nothing without touching the file system.
   CDirectoryWalker(std::string_view directory, std::string_view pattern,
                    bool searchSubdirectories = true);
   CDirectoryWalker(const CDirectoryWalker&) = delete;
@@ -56,7 +66,7 @@ class CDirectoryWalker {
     std::size_t used = 0;
   };
 
-  void Walk(std::string_view directory, std::string_view pattern, bool searchSubdirectories);
+  void Walk(const StartFolder& start, std::string_view pattern, bool searchSubdirectories);
   void TrimLastBlock();
   void AppendResult(std::string_view prefix, std::string_view name);
 
@@ -66,3 +76,5 @@ class CDirectoryWalker {
   std::size_t cursorBlock_ = 0;
   std::size_t cursorOffset_ = 0;
 };
+
+}  // namespace engine

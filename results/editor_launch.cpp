@@ -1,5 +1,6 @@
 // Edit File and Browse: opening the selected entry's file in the editor
 // program, and choosing that program.
+#include <utility>
 #include <vector>
 
 #include "framework/app.h"
@@ -9,6 +10,7 @@
 #include "platform/process/process.h"
 #include "res/resource.h"
 #include "results/editor_arguments.h"
+#include "results/list_box_lines.h"
 #include "results/list_dialog.h"
 
 void CListDialog::OnEditFile() {
@@ -21,17 +23,17 @@ void CListDialog::OnEditFile() {
   auto [list, selected] = *selection;
   // Made safe before the line number joins it, so that "-g ./rel/a.c:12"
   // keeps the path whole and the editor never takes it for an option.
-  std::string path =
-      platform::SafePathArgument(PathOfFileLine(list->GetText(FindFileLine(*list, selected))));
+  std::string path = platform::SafePathArgument(lineFormat.PathOfFileLine(
+      list->GetText(lineFormat.FindFileLine(ListBoxLines(*list), selected))));
   std::string selectedText = list->GetText(selected);
-  std::int64_t lineNumber = IsContentLine(selectedText) ? LineNumberOf(selectedText) : 0;
+  std::int64_t lineNumber =
+      lineFormat.IsContentLine(selectedText) ? ListLineFormat::LineNumberOf(selectedText) : 0;
   std::vector<std::string> args = EditorArguments(editorPath, path, lineNumber);
-  args.resize(6);
 
   // Saved before the launch, whether or not the editor then starts.
   framework::AfxGetApp()->WriteProfileString(profileSection, "Editor", editorPath);
   std::string whyNot;
-  if (LaunchEditor(editorPath, args[0], args[1], args[2], args[3], args[4], args[5], &whyNot))
+  if (LaunchEditor(editorPath, std::move(args), &whyNot))
     return;
   // A press with nothing to show for it would read as success.
   statusNote = true;
@@ -48,8 +50,8 @@ void CListDialog::OnNotify(int controlId, int code) {
   CDialog::OnNotify(controlId, code);
 }
 
-int CListDialog::LaunchEditor(std::string program, std::string a1, std::string a2, std::string a3,
-                              std::string a4, std::string a5, std::string a6, std::string* whyNot) {
+int CListDialog::LaunchEditor(std::string program, std::vector<std::string> args,
+                              std::string* whyNot) {
   if (program.empty()) {
     if (whyNot)
       *whyNot = "no editor named";
@@ -57,12 +59,6 @@ int CListDialog::LaunchEditor(std::string program, std::string a1, std::string a
   }
   // Each argument reaches the program as one argument, whatever spaces or
   // other bytes it holds; no shell and no command line stand in between.
-  // Empty ones are unused slots, not empty arguments.
-  std::vector<std::string> args;
-  for (std::string* arg : {&a1, &a2, &a3, &a4, &a5, &a6}) {
-    if (!arg->empty())
-      args.push_back(std::move(*arg));
-  }
   platform::StartResult start =
       framework::StartProgram(program, args, EditorNeedsTerminal(program));
   if (!start && whyNot)

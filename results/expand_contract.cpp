@@ -4,7 +4,9 @@
 
 #include "framework/window.h"
 #include "res/resource.h"
+#include "results/list_box_lines.h"
 #include "results/list_dialog.h"
+#include "results/out_of_memory.h"
 #include "results/pending_lines.h"
 
 namespace {
@@ -30,7 +32,7 @@ void CListDialog::OnExpand() {
 
   // Whether to expand or contract is decided by the file line, not by the
   // caption of button 4.
-  int fileLine = FindFileLine(*list, selected);
+  int fileLine = lineFormat.FindFileLine(ListBoxLines(*list), selected);
   std::string_view text = list->ItemText(fileLine);
   const bool expand = lineFormat.IsCollapsedFileLine(text);
   if (!expand && !lineFormat.IsExpandedFileLine(text))
@@ -43,7 +45,8 @@ void CListDialog::OnExpand() {
       // rewritten last: when memory runs out part way, the lines that went in
       // go again and the file stays collapsed.
       PendingLines matches(*list, fileLine + 1);
-      ScanFile(searchString, path, 1, fileLine, ListLineFormat::kMatchMarker);
+      ScanFile(searchString, path, engine::ScanMode::ListMatches(), fileLine,
+               ListLineFormat::kMatchMarker);
       ReplaceLine(*list, fileLine, ListLineFormat::ExpandedFileLine(path));
       matches.Keep();
     } else {
@@ -52,7 +55,7 @@ void CListDialog::OnExpand() {
       // step, after the file line was rewritten: a file can have millions.
       ReplaceLine(*list, fileLine, ListLineFormat::CollapsedFileLine(path));
       int end = fileLine + 1;
-      while (end < list->GetCount() && IsContentLine(list->ItemText(end)))
+      while (end < list->GetCount() && lineFormat.IsContentLine(list->ItemText(end)))
         ++end;
       if (end > fileLine + 1)
         list->DeleteStrings(fileLine + 1, end - fileLine - 1);

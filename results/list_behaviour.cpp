@@ -33,12 +33,15 @@ bool CListDialog::OnInitDialog() {
   UpdateData(false);
 
   framework::ListBox* list = ResultsList();
-  list->SetSortKey([this](std::string_view text) { return SortKeyOf(text); });
+  list->SetSortKey([this](std::string_view text) { return lineFormat.SortKeyOf(text); });
 
-  searchState.timerRunning = 0;
-  searchState.search.stopRequested = 0;
-  searchState.ownerDialog = nullptr;
-  StartSearch();
+  // As the search starts, the members hold what the controls show.
+  UpdateData(true);
+  StartSearch(*this, {.startDirectory = startDirectory,
+                      .patterns = patternList,
+                      .searchText = searchString,
+                      .searchSubdirectories = searchSubdirectories != 0,
+                      .ignoreCase = ignoreCase != 0});
   list->SetHorizontalExtent(kListExtentPixels);
   return true;
 }
@@ -53,13 +56,13 @@ void CListDialog::UpdateControls() {
 
   if (framework::Control* expand = GetDlgItem(res::IDC_EXPAND))
     expand->SetWindowText(lineFormat.IsCollapsedFileLine(selected) ? "E&xpand" : "&Contract");
-  bool onContentLine = IsContentLine(selected);
+  bool onContentLine = lineFormat.IsContentLine(selected);
   Enable(*this, res::IDC_NARROW, onContentLine);
   Enable(*this, res::IDC_WIDEN, onContentLine);
 }
 
 void CListDialog::OnStop() {
-  searchState.search.stopRequested = 1;
+  StopSearch();
 }
 
 void CListDialog::OnAnotherSearch() {

@@ -1,12 +1,12 @@
 #include "results/list_dialog.h"
 
-#include <cstdio>
 #include <utility>
 
 #include "engine/content_scanner.h"
 #include "framework/message_box.h"
 #include "res/resource.h"
 #include "res/templates.h"
+#include "results/search_driver.h"
 
 CListDialog::CListDialog(std::string startDirectoryValue, std::string patternText,
                          std::string searchStringValue, int searchSubdirectoriesValue,
@@ -35,14 +35,14 @@ CListDialog::CListDialog(std::string startDirectoryValue, std::string patternTex
 }
 
 CListDialog::~CListDialog() {
-  AbandonSearch();
+  AbandonSearch(*this);
 }
 
 int CListDialog::DoModal() {
   int result = CDialog::DoModal();
   // However the dialog ended, a search still running belongs to a window
   // that is gone.
-  AbandonSearch();
+  AbandonSearch(*this);
   return result;
 }
 
@@ -64,74 +64,47 @@ bool CListDialog::ParsePatterns(std::string text) {
   return false;
 }
 
-int CListDialog::ScanFile(std::string_view searchText, const std::string& path, std::int64_t mode,
-                          int index, std::string_view marker) {
+int CListDialog::ScanFile(std::string_view searchText, const std::string& path,
+                          engine::ScanMode mode, int index, std::string_view marker) {
   framework::ListBox* list = ResultsList();
   int insertAt = index;
-  return engine::ScanFile(searchText, path, mode, ignoreCase != 0, ListLineFormat::kContentIndent,
-                          marker, [list, &insertAt](std::string_view entry) {
+  // The files of the results lie below the search's start folder and are
+  // read from it, as the search read them.
+  return engine::ScanFile(SearchFolder(), searchText, path, mode, ignoreCase != 0,
+                          ListLineFormat::kContentIndent, marker,
+                          [list, &insertAt](std::string_view entry) {
                             if (list)
                               list->InsertString(++insertAt, entry);
                           });
 }
 
-namespace {
-
-// The results list as the list-line walks read it.
-class ListBoxLines : public LineSource {
- public:
-  explicit ListBoxLines(const framework::ListBox& list) : list_(list) {}
-  int Count() const override { return list_.GetCount(); }
-  std::string_view TextAt(int index) const override { return list_.ItemText(index); }
-
- private:
-  const framework::ListBox& list_;
-};
-
-}  // namespace
-
-int CListDialog::FindFileLine(const framework::ListBox& list, int index) const {
-  return lineFormat.FindFileLine(ListBoxLines(list), index);
+bool CListDialog::IsOpen() const {
+  return GetSafeWindow() != nullptr;
 }
 
-int CListDialog::FindMatchLine(const framework::ListBox& list, int index) const {
-  return lineFormat.FindMatchLine(ListBoxLines(list), index);
+void CListDialog::ShowStatus(const std::string& text) {
+  if (statusNote)
+    return;
+  if (framework::Control* status = GetDlgItem(res::IDC_STATUS))
+    status->SetWindowText(text);
 }
 
-int CListDialog::FindGroupStart(const framework::ListBox& list, int index) const {
-  return lineFormat.FindGroupStart(ListBoxLines(list), index);
+void CListDialog::RemoveStopButton() {
+  if (framework::Control* stop = GetDlgItem(res::IDC_STOP))
+    stop->DestroyWindow();
 }
 
-int CListDialog::FindGroupEnd(const framework::ListBox& list, int index) const {
-  return lineFormat.FindGroupEnd(ListBoxLines(list), index);
+void CListDialog::ListFoundFile(std::string_view path) {
+  if (framework::ListBox* list = ResultsList())
+    list->AddString(lineFormat.FoundFileLine(path));
 }
 
-ListLineFormat::WiderContext CListDialog::WidenedContext(const framework::ListBox& list,
-                                                         int index) const {
-  return lineFormat.WidenedContext(ListBoxLines(list), index);
+void CListDialog::SetSearchTimer(std::uintptr_t id, unsigned periodMs, framework::TIMERPROC tick) {
+  SetTimer(id, periodMs, tick);
 }
 
-void CListDialog::ReportOutOfMemory(std::string_view action, std::string_view path,
-                                    std::string_view outcome) {
-  // Written piece by piece, so that no memory is needed. A byte of the path
-  // that is not printable ASCII is shown as \xHH: nothing of a file name acts
-  // on the terminal.
-  const auto put = [](std::string_view text) { std::fwrite(text.data(), 1, text.size(), stderr); };
-  put("morvel: not enough memory to ");
-  put(action);
-  if (!path.empty())
-    put(" ");
-  for (const char byte : path) {
-    const auto code = static_cast<unsigned char>(byte);
-    if (code >= 0x20 && code < 0x7F && code != '\\')
-      std::fputc(code, stderr);
-    else
-      std::fprintf(stderr, "\\x%02X", static_cast<unsigned>(code));
-  }
-  put(": ");
-  put(outcome);
-  put("\n");
-  std::fflush(stderr);
+void CListDialog::KillSearchTimer(std::uintptr_t id) {
+  KillTimer(id);
 }
 
 framework::ListBox* CListDialog::ResultsList() const {

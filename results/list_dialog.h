@@ -5,17 +5,20 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "engine/pattern_list.h"
+#include "engine/scan_mode.h"
 #include "framework/dialog.h"
 #include "framework/window.h"
 #include "results/list_lines.h"
-#include "results/search_driver.h"
+#include "results/search_window.h"
 
 // The results dialog "Files Matching Pattern": runs one search, timer tick by
 // timer tick, and lets the user browse what it found. The results list is
-// the only store of results; its lines follow ListLineFormat.
-class CListDialog : public framework::CDialog {
+// the only store of results; its lines follow ListLineFormat. The search
+// driver reaches the dialog as its SearchWindow.
+class CListDialog : public framework::CDialog, private SearchWindow {
  public:
   CListDialog(std::string startDirectory, std::string patternText, std::string searchString,
               int searchSubdirectories, int ignoreCase);
@@ -29,32 +32,13 @@ class CListDialog : public framework::CDialog {
   // 1 once the user chose Another Search, else 0.
   int IsAnotherSearch() const;
 
-  // The list-line members, on this dialog's format (ListLineFormat says what
-  // each does); the walks read the given list.
-  bool IsFileLine(std::string_view text) const { return lineFormat.IsFileLine(text); }
-  bool IsContentLine(std::string_view text) const { return lineFormat.IsContentLine(text); }
-  bool IsMatchLine(std::string_view text) const { return lineFormat.IsMatchLine(text); }
-  bool IsBeforeLine(std::string_view text) const { return lineFormat.IsBeforeLine(text); }
-  bool IsAfterLine(std::string_view text) const { return lineFormat.IsAfterLine(text); }
-  static std::int64_t LineNumberOf(std::string_view text) {
-    return ListLineFormat::LineNumberOf(text);
-  }
-  int FindFileLine(const framework::ListBox& list, int index) const;
-  int FindMatchLine(const framework::ListBox& list, int index) const;
-  int FindGroupStart(const framework::ListBox& list, int index) const;
-  int FindGroupEnd(const framework::ListBox& list, int index) const;
-  ListLineFormat::WiderContext WidenedContext(const framework::ListBox& list, int index) const;
-  std::string PathOfFileLine(std::string_view text) const {
-    return lineFormat.PathOfFileLine(text);
-  }
-  std::optional<std::string_view> SortKeyOf(std::string_view text) const {
-    return lineFormat.SortKeyOf(text);
-  }
+  // The format of the results list's lines, fixed by the search string.
+  const ListLineFormat& LineFormat() const { return lineFormat; }
 
-  // Starts the editor program on the arguments; non-zero when it started.
-  // When it did not, `whyNot` (if given) receives why, in a few words.
-  static int LaunchEditor(std::string program, std::string a1, std::string a2, std::string a3,
-                          std::string a4, std::string a5, std::string a6,
+  // Starts the editor program on the arguments, each handed over as one
+  // argument; non-zero when it started. When it did not, `whyNot` (if given)
+  // receives why, in a few words.
+  static int LaunchEditor(std::string program, std::vector<std::string> args,
                           std::string* whyNot = nullptr);
 
   // WindowEvents: a user's action on the dialog first clears a note in the
@@ -65,37 +49,26 @@ class CListDialog : public framework::CDialog {
   void DoDataExchange(framework::CDataExchange* pDX) override;
 
  private:
-  friend void SearchTimerProc(framework::Window* window, unsigned message, std::uintptr_t id,
-                              std::uint32_t time);
-
   // Splits the pattern text into patternList; shows the limit message when
   // the text holds more entries than the list takes.
   // Returns whether every entry fitted.
   bool ParsePatterns(std::string text);
 
   // The content scanner on this dialog's list: entries go in below `index`,
-  // one after the other. Returns its result (mode 0: 1 when the file holds
-  // searchText). The texts are read while lines go in, so none may lie in the list.
+  // one after the other. Returns its result (in test mode 1 when the file
+  // holds searchText). The texts are read while lines go in, so none may lie in the list.
   // Running out of memory ends it by std::bad_alloc, the lines so far in place.
-  int ScanFile(std::string_view searchText, const std::string& path, std::int64_t mode, int index,
-               std::string_view marker);
+  int ScanFile(std::string_view searchText, const std::string& path, engine::ScanMode mode,
+               int index, std::string_view marker);
 
-  // The search driver (results/search_driver.cpp).
-  void StartSearch();
-  void ArmTimer();
-  void DisarmTimer();
-  void FinishSearch();
-  // Lets go of the running search if it is this dialog's, so the search
-  // state never points at a closed dialog.
-  void AbandonSearch();
-  // Ends the search when memory ran out for it; the list keeps what it holds.
-  void EndSearchOutOfMemory();
-
-  // Says in one line on standard error that memory ran out: "not enough
-  // memory to <action> <path>: <outcome>". The path is shown escaped. Needs
-  // no memory of its own.
-  static void ReportOutOfMemory(std::string_view action, std::string_view path,
-                                std::string_view outcome);
+  // SearchWindow: what the search driver shows here.
+  bool IsOpen() const override;
+  // A note for the user keeps the status line until their next action.
+  void ShowStatus(const std::string& text) override;
+  void RemoveStopButton() override;
+  void ListFoundFile(std::string_view path) override;
+  void SetSearchTimer(std::uintptr_t id, unsigned periodMs, framework::TIMERPROC tick) override;
+  void KillSearchTimer(std::uintptr_t id) override;
 
   // Behaviour.
   void UpdateControls();

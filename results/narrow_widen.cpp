@@ -6,37 +6,34 @@
 
 #include "framework/window.h"
 #include "res/resource.h"
+#include "results/list_box_lines.h"
 #include "results/list_dialog.h"
+#include "results/out_of_memory.h"
 #include "results/pending_lines.h"
-
-namespace {
-
-// Context mode reads no search text; one byte makes every byte a scanned position.
-constexpr char kContextPlaceholder[] = " ";
-
-}  // namespace
 
 void CListDialog::OnWiden() {
   auto selection = SelectedLine();
   if (!selection)
     return;
   auto [list, selected] = *selection;
-  const ListLineFormat::WiderContext context = WidenedContext(*list, selected);
-  const int fileLine = FindFileLine(*list, context.first);
+  const ListLineFormat::WiderContext context =
+      lineFormat.WidenedContext(ListBoxLines(*list), selected);
+  const int fileLine = lineFormat.FindFileLine(ListBoxLines(*list), context.first);
   try {
-    std::string path = PathOfFileLine(list->ItemText(fileLine));
+    std::string path = lineFormat.PathOfFileLine(list->ItemText(fileLine));
     // A file that shrank or vanished since it was expanded yields no line;
     // only a line really inserted moves the group down. When memory runs out
     // for the line below, the line above goes again: Widen adds both or none.
+    // A context line is asked for by its number; no search text is read.
     PendingLines lineAbove(*list, context.first);
     if (context.before) {
-      ScanFile(kContextPlaceholder, path, -*context.before, context.first - 1,
+      ScanFile("", path, engine::ScanMode::ContextLine(*context.before), context.first - 1,
                ListLineFormat::kBeforeMarker);
     }
     const int moved = lineAbove.Count();
     PendingLines lineBelow(*list, context.last + moved + 1);
     if (context.after) {
-      ScanFile(kContextPlaceholder, path, -*context.after, context.last + moved,
+      ScanFile("", path, engine::ScanMode::ContextLine(*context.after), context.last + moved,
                ListLineFormat::kAfterMarker);
     }
     lineBelow.Keep();
@@ -58,8 +55,8 @@ void CListDialog::OnNarrow() {
 
   // Before side: the top line of the run of before-context lines, as the
   // selected entry reaches it.
-  int first = FindGroupStart(*list, selected);
-  if (first < list->GetCount() && IsBeforeLine(list->ItemText(first))) {
+  int first = lineFormat.FindGroupStart(ListBoxLines(*list), selected);
+  if (first < list->GetCount() && lineFormat.IsBeforeLine(list->ItemText(first))) {
     list->DeleteString(first);
     if (first == selected) {
       list->SetCurSel(selected);  // the entry that moved up into its place
@@ -71,8 +68,8 @@ void CListDialog::OnNarrow() {
 
   // After side, from the selection as it now stands: after deleting a lone
   // before-context line that is the match line, whose after side goes too.
-  int last = FindGroupEnd(*list, selected);
-  if (IsAfterLine(list->ItemText(last))) {
+  int last = lineFormat.FindGroupEnd(ListBoxLines(*list), selected);
+  if (lineFormat.IsAfterLine(list->ItemText(last))) {
     list->DeleteString(last);
     if (last <= selected)
       --selected;

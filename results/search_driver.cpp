@@ -1,105 +1,110 @@
-// The search driver's work on the results dialog: the timer that steps the
-// search, the status line, the lines it lists and the STOP button.
 #include "results/search_driver.h"
 
 #include <new>
+#include <optional>
+#include <string>
+#include <utility>
 
-#include "res/resource.h"
-#include "results/list_dialog.h"
+#include "results/out_of_memory.h"
 
 SearchState searchState;
 
-void SearchTimerProc(framework::Window* /*window*/, unsigned /*message*/, std::uintptr_t /*id*/,
-                     std::uint32_t /*time*/) {
-  CListDialog* dialog = searchState.ownerDialog;
-  engine::Search& search = searchState.search;
-  if (!dialog || !dialog->GetSafeWindow() || !search.currentWalker)
-    return;
-  if (search.stopRequested) {
-    dialog->DisarmTimer();
-    dialog->FinishSearch();
-    return;
-  }
-  dialog->DisarmTimer();
+namespace {
 
-  try {
-    std::optional<std::string> entry = search.NextPath(dialog->patternList);
-    if (!entry) {
-      dialog->FinishSearch();
-      return;
-    }
-
-    // A note for the user keeps the status line until their next action.
-    framework::Control* status = dialog->GetDlgItem(res::IDC_STATUS);
-    if (status && !dialog->statusNote)
-      status->SetWindowText(*entry);
-    if (!entry->empty() && dialog->ScanFile(dialog->searchString, *entry, 0, 0, "") != 0) {
-      if (framework::ListBox* list = dialog->ResultsList()) {
-        list->AddString(dialog->lineFormat.FoundFileLine(*entry));
-      }
-    }
-    dialog->ArmTimer();
-  } catch (const std::bad_alloc&) {
-    // A file that cannot be listed, or a walk that cannot be held, ends the
-    // search: going on would leave files out without a word.
-    dialog->EndSearchOutOfMemory();
-  }
+// The one place the search state is reset: before a search starts and when
+// the window of the running search goes.
+void ResetSearchState() {
+  searchState = SearchState{};
 }
 
-void CListDialog::StartSearch() {
-  UpdateData(true);
-  try {
-    searchState.search.Start(startDirectory, patternList, searchSubdirectories != 0);
-    searchState.ownerDialog = this;
-    ArmTimer();
-  } catch (const std::bad_alloc&) {
-    EndSearchOutOfMemory();
-  }
-}
-
-void CListDialog::ArmTimer() {
-  if (searchState.timerRunning)
-    return;
-  SetTimer(kSearchTimerId, engine::kSearchTimerPeriodMs, SearchTimerProc);
-  searchState.timerRunning = 1;
-}
-
-void CListDialog::DisarmTimer() {
-  if (!searchState.timerRunning)
-    return;
-  KillTimer(kSearchTimerId);
-  searchState.timerRunning = 0;
-}
-
-void CListDialog::FinishSearch() {
-  if (searchState.search.Finish()) {
-    if (framework::Control* stop = GetDlgItem(res::IDC_STOP))
-      stop->DestroyWindow();
-  }
-  framework::Control* status = GetDlgItem(res::IDC_STATUS);
-  if (status && !statusNote)
-    status->SetWindowText("");
-}
-
-void CListDialog::EndSearchOutOfMemory() {
+// Ends the search when memory ran out for it; the list keeps what it holds.
+void EndSearchOutOfMemory(SearchWindow& window) {
   // The walker may be gone already, when building the next one failed: the
   // STOP button goes whether or not one was left.
   searchState.search.Finish();
-  if (framework::Control* stop = GetDlgItem(res::IDC_STOP))
-    stop->DestroyWindow();
-  framework::Control* status = GetDlgItem(res::IDC_STATUS);
-  if (status && !statusNote)
-    status->SetWindowText("");
+  window.RemoveStopButton();
+  window.ShowStatus("");
   ReportOutOfMemory("list more files", "", "the search has stopped");
 }
 
-void CListDialog::AbandonSearch() {
-  if (searchState.ownerDialog != this)
+}  // namespace
+
+void StartSearch(SearchWindow& window, engine::SearchCriteria criteria) {
+  ResetSearchState();
+  searchState.ownerDialog = &window;
+  try {
+    searchState.search.Start(std::move(criteria));
+    ArmTimer();
+  } catch (const std::bad_alloc&) {
+    EndSearchOutOfMemory(window);
+  }
+}
+
+void SearchTimerProc(framework::Window* /*window*/, unsigned /*message*/, std::uintptr_t /*id*/,
+                     std::uint32_t /*time*/) {
+  SearchWindow* window = searchState.ownerDialog;
+  engine::Search& search = searchState.search;
+  if (!window || !window->IsOpen() || !search.currentWalker)
     return;
-  // The timer went with the window; what is left is the walker and the
-  // pointer back to this dialog.
-  searchState.search.Finish();
-  searchState.search.stopRequested = 0;
-  searchState.ownerDialog = nullptr;
+  if (search.stopRequested) {
+    DisarmTimer();
+    FinishSearch();
+    return;
+  }
+  DisarmTimer();
+
+  try {
+    std::optional<std::string> entry = search.NextPath();
+    if (!entry) {
+      FinishSearch();
+      return;
+    }
+    window->ShowStatus(*entry);
+    if (!entry->empty() && search.Qualifies(*entry))
+      window->ListFoundFile(*entry);
+    ArmTimer();
+  } catch (const std::bad_alloc&) {
+    // A file that cannot be listed, or a walk that cannot be held, ends the
+    // search: going on would leave files out without a word.
+    EndSearchOutOfMemory(*window);
+  }
+}
+
+void ArmTimer() {
+  if (searchState.timerRunning || !searchState.ownerDialog)
+    return;
+  searchState.ownerDialog->SetSearchTimer(kSearchTimerId, engine::kSearchTimerPeriodMs,
+                                          SearchTimerProc);
+  searchState.timerRunning = 1;
+}
+
+void DisarmTimer() {
+  if (!searchState.timerRunning || !searchState.ownerDialog)
+    return;
+  searchState.ownerDialog->KillSearchTimer(kSearchTimerId);
   searchState.timerRunning = 0;
+}
+
+void FinishSearch() {
+  SearchWindow* window = searchState.ownerDialog;
+  if (!window)
+    return;
+  if (searchState.search.Finish())
+    window->RemoveStopButton();
+  window->ShowStatus("");
+}
+
+void StopSearch() {
+  searchState.search.stopRequested = 1;
+}
+
+const engine::StartFolder& SearchFolder() {
+  return searchState.search.searchDirectory;
+}
+
+void AbandonSearch(const SearchWindow& window) {
+  // The timer went with the window; what is left is the walker, the folder
+  // and the pointer back to the window.
+  if (searchState.ownerDialog == &window)
+    ResetSearchState();
 }

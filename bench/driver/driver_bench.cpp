@@ -22,7 +22,7 @@
 #include "bench/common/bench_util.h"
 #include "engine/content_scanner.h"
 #include "engine/directory_walker.h"
-#include "engine/search_driver.h"
+#include "engine/search.h"
 #include "framework/app.h"
 #include "framework/backend.h"
 #include "framework/timers.h"
@@ -125,14 +125,15 @@ struct Alone {
 Alone MeasureAlone(const std::string& root) {
   Alone alone;
   Clock::time_point start = Clock::now();
-  CDirectoryWalker walker(root, "*.c", true);
+  const engine::StartFolder folder(root);
+  engine::CDirectoryWalker walker(folder, "*.c", true);
   walker.Rewind();
   alone.walkMs = MsSince(start);
   const std::string contentIndent = "     ";
   for (std::string path = walker.NextPath(); !path.empty(); path = walker.NextPath()) {
     start = Clock::now();
-    int found =
-        engine::ScanFile(kNeedle, path, 0, false, contentIndent, "", [](std::string_view) {});
+    int found = engine::ScanFile(folder, kNeedle, path, engine::ScanMode::Test(), false,
+                                 contentIndent, "", [](std::string_view) {});
     alone.scanMs += MsSince(start);
     ++alone.files;
     alone.matching += found != 0;

@@ -67,7 +67,7 @@ int MakeTree(const std::string& root) {
 int WritePaths(const std::string& tree, const std::string& out) {
   std::vector<std::string> paths;
   {
-    CDirectoryWalker walker(tree, "*");
+    engine::CDirectoryWalker walker(tree, "*");
     walker.Rewind();
     for (std::string path = walker.NextPath(); !path.empty(); path = walker.NextPath())
       paths.push_back(std::move(path));

@@ -141,7 +141,8 @@ int BenchTestMode(const std::string& directory) {
     contest.AddHere("ScanFile test mode", [&] {
       long matched = 0;
       for (const std::string& path : files)
-        matched += engine::ScanFile(kNeedle, path, 0, ignoreCase, kIndent, "", nullptr);
+        matched += engine::ScanFile(engine::StartFolder(), kNeedle, path, engine::ScanMode::Test(),
+                                    ignoreCase, kIndent, "", nullptr);
       return matched;
     });
     contest.Add(ignoreCase ? "grep -F -l -i" : "grep -F -l", grep);
@@ -190,23 +191,21 @@ int BenchListMode(const std::string& directory) {
     bench::WriteFile(path, contents);
   }
   bench::Contest contest("content list mode, 100 MB file, 100,000 matches, in process");
-  const auto listInto = [&path] {
+  const auto listInto = [&path](std::size_t viewBytes) {
     framework::OrderedList list;
     list.SetSortKey(FileLineKey);
     int index = list.AddSorted("- " + path);
     const int first = index + 1;
-    engine::ScanFile(kNeedle, path, 1, false, kIndent, ".",
-                     [&](std::string_view entry) { list.Insert(++index, entry); });
+    engine::ScanFile(
+        engine::StartFolder(), kNeedle, path, engine::ScanMode::ListMatches(), false, kIndent, ".",
+        [&](std::string_view entry) { list.Insert(++index, entry); }, viewBytes);
     return static_cast<long>(index - first + 1);
   };
-  contest.AddHere("ScanFile list mode into the list", listInto);
+  contest.AddHere("ScanFile list mode into the list",
+                  [&listInto] { return listInto(engine::kDefaultViewBytes); });
   // The same with the file read block by block rather than mapped.
-  contest.AddVariant("the same, the file read", [&listInto] {
-    engine::SetScanViewBytes(std::numeric_limits<std::size_t>::max());
-    const long listed = listInto();
-    engine::SetScanViewBytes(engine::kDefaultViewBytes);
-    return listed;
-  });
+  contest.AddVariant("the same, the file read",
+                     [&listInto] { return listInto(std::numeric_limits<std::size_t>::max()); });
   contest.Add("grep -n -F", {"grep", "-n", "-F", "--", kNeedle, path});
   if (bench::HaveProgram("rg"))
     contest.Add("rg -j1 -n -F", {"rg", "--no-config", "-j1", "-n", "-F", "--", kNeedle, path});
@@ -249,12 +248,13 @@ int BenchSmallFiles(const std::string& tree) {
     bench::Contest contest(std::string("content, ") + needle.name +
                            ", many small files, in process");
     contest.AddHere("walk + ScanFile test mode", [&] {
-      CDirectoryWalker walker(tree, "*");
+      const engine::StartFolder folder(tree);
+      engine::CDirectoryWalker walker(folder, "*");
       walker.Rewind();
       long matched = 0;
       for (std::string path = walker.NextPath(); !path.empty(); path = walker.NextPath())
-        matched +=
-            engine::ScanFile(needle.text, path, 0, needle.ignoreCase, kIndent, "", nullptr) != 0;
+        matched += engine::ScanFile(folder, needle.text, path, engine::ScanMode::Test(),
+                                    needle.ignoreCase, kIndent, "", nullptr) != 0;
       return matched;
     });
     AddPeers(contest, needle, tree);

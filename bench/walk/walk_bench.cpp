@@ -126,7 +126,7 @@ long PeakKilobytes() {
 // One walk in a fresh process, so that its peak memory is the walker's alone.
 int MeasureMemory(const std::string& directory, const std::string& pattern) {
   long before = PeakKilobytes();
-  CDirectoryWalker walker(directory, pattern);
+  engine::CDirectoryWalker walker(directory, pattern);
   long after = PeakKilobytes();
   std::printf(
       "  memory: paths %zu bytes, stored in %zu bytes; process peak %ld KB, "
@@ -158,7 +158,7 @@ int Compare(const char* self, const std::string& directory, const std::string& p
   // Construction walks the tree; reading every path back is what the driver
   // does after, so it is timed as well.
   contest.AddHere("CDirectoryWalker", [&] {
-    CDirectoryWalker walker(directory, pattern);
+    engine::CDirectoryWalker walker(directory, pattern);
     walker.Rewind();
     long count = 0;
     while (!walker.NextPath().empty())

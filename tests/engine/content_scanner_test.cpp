@@ -7,19 +7,17 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <new>
-#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "engine/directory_walker.h"
+#include "tests/engine/reference_scan.h"
 #include "tests/support/allocation_failure.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/temp_tree.h"
@@ -29,132 +27,11 @@ namespace {
 
 constexpr std::size_t kBlock = 1'000'000;
 constexpr const char* kIndent = "     ";
+// No start folder: files are opened as named.
+const engine::StartFolder kNoFolder;
 
-struct ScanOutcome {
-  int result = 0;
-  std::vector<std::string> entries;
-
-  bool operator==(const ScanOutcome&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const ScanOutcome& outcome) {
-  out << "result " << outcome.result << ", " << outcome.entries.size() << " entries";
-  for (std::size_t k = 0; k < outcome.entries.size() && k < 5; ++k) {
-    out << "\n  [" << outcome.entries[k].substr(0, 60) << "]";
-  }
-  return out;
-}
-
-bool IsCrOrLf(unsigned char c) {
-  return c == 13 || c == 10;
-}
-
-// The scanning rules written out plainly, byte by byte over blocks of the
-// file's contents, to hold the fast scanner against.
-ScanOutcome ReferenceScan(const std::string& file, const std::string& searchText, int mode,
-                          bool ignoreCase, const std::string& marker) {
-  ScanOutcome outcome;
-  if ((mode == 0 || mode == 1) && searchText.empty()) {
-    outcome.result = 1;
-    return outcome;
-  }
-  if (mode > 1 || file.empty()) {
-    return outcome;
-  }
-  const bool context = mode < 0;
-  const std::int64_t wantedLine = -static_cast<std::int64_t>(mode);
-  const std::string text = context ? std::string(" ") : searchText;
-  const std::size_t length = text.size();
-  const std::size_t capacity = std::max(kBlock, 2 * length);
-  auto fold = [&](unsigned char b) {
-    return ignoreCase && b >= 'A' && b <= 'Z' ? static_cast<unsigned char>(b + 32) : b;
-  };
-
-  std::size_t dataEnd = std::min(capacity, file.size());
-  std::vector<unsigned char> buffer(dataEnd);
-  std::copy_n(file.begin(), dataEnd, buffer.begin());
-  std::size_t base = 0;  // file offset of buffer[0]
-  std::size_t consumed = dataEnd;
-  std::size_t nextOffset = 0;  // first file offset not yet scanned
-  std::int64_t line = 1;
-  std::int64_t lastCountedEnd = -1;
-  std::int64_t lastListed = 0;
-
-  for (;;) {
-    for (std::size_t p = nextOffset - base; p + length <= dataEnd; ++p) {
-      const std::size_t offset = base + p;
-      nextOffset = offset + 1;
-      const unsigned char byte = buffer[p];
-      if (IsCrOrLf(byte)) {
-        const bool partOfPrevious =
-            p > 0 && lastCountedEnd == static_cast<std::int64_t>(offset) - 1 && buffer[p - 1] == 13;
-        if (!partOfPrevious) {
-          ++line;
-          lastCountedEnd = static_cast<std::int64_t>(offset);
-        }
-      }
-      if (context) {
-        if (line < wantedLine) {
-          continue;
-        }
-        std::size_t start = 0;
-        if (wantedLine > 1) {
-          start = offset + 1;
-          if (byte == 13 && start < file.size() && IsCrOrLf(file[start])) {
-            ++start;
-          }
-        }
-        std::string lineText;
-        for (std::size_t q = start;
-             q < file.size() && !IsCrOrLf(file[q]) && lineText.size() < capacity; ++q) {
-          lineText += file[q];
-        }
-        outcome.entries.push_back(kIndent + marker + " " + std::to_string(wantedLine) + " " +
-                                  lineText);
-        return outcome;
-      }
-      bool matches = true;
-      for (std::size_t k = 0; k < length && matches; ++k) {
-        matches = fold(buffer[p + k]) == fold(static_cast<unsigned char>(text[k]));
-      }
-      if (!matches) {
-        continue;
-      }
-      if (mode == 0) {
-        outcome.result = 1;
-        return outcome;
-      }
-      if (line == lastListed) {
-        continue;
-      }
-      std::size_t start = p;
-      while (!IsCrOrLf(buffer[start]) && start > 0) {
-        --start;
-      }
-      if (IsCrOrLf(buffer[start])) {
-        ++start;
-      }
-      std::string lineText;
-      for (std::size_t q = start; q < dataEnd && !IsCrOrLf(buffer[q]); ++q) {
-        lineText += static_cast<char>(buffer[q]);
-      }
-      outcome.entries.push_back(std::string(kIndent) + ". " + std::to_string(line) + " " +
-                                lineText);
-      lastListed = line;
-    }
-    if (consumed >= file.size()) {
-      return outcome;
-    }
-    std::copy(buffer.begin() + static_cast<std::ptrdiff_t>(dataEnd - length),
-              buffer.begin() + static_cast<std::ptrdiff_t>(dataEnd), buffer.begin());
-    base += dataEnd - length;
-    const std::size_t fresh = std::min(capacity - length, file.size() - consumed);
-    std::copy_n(file.begin() + static_cast<std::ptrdiff_t>(consumed), fresh,
-                buffer.begin() + static_cast<std::ptrdiff_t>(length));
-    consumed += fresh;
-    dataEnd = length + fresh;
-  }
-}
+using scan_reference::ReferenceScan;
+using scan_reference::ScanOutcome;
 
 class ContentScannerTest : public ::testing::Test {
  protected:
@@ -164,13 +41,11 @@ class ContentScannerTest : public ::testing::Test {
     return path;
   }
 
+  // Files lie below `start` when one is given, as a search finds them.
   static ScanOutcome Scan(const std::string& text, const std::string& path, std::int64_t mode,
-                          bool ignoreCase = false, const std::string& marker = ";") {
-    ScanOutcome outcome;
-    outcome.result =
-        engine::ScanFile(text, path, mode, ignoreCase, kIndent, marker,
-                         [&](std::string_view entry) { outcome.entries.emplace_back(entry); });
-    return outcome;
+                          bool ignoreCase = false, const std::string& marker = ";",
+                          const engine::StartFolder& start = engine::StartFolder()) {
+    return scan_reference::ScanFileOutcome(start, text, path, mode, ignoreCase, kIndent, marker);
   }
 
   testing_support::TempDir folder_;
@@ -245,12 +120,17 @@ TEST_F(ContentScannerTest, FilesBelowPathsLongerThanOneSystemCallTakesAreRead) {
   const int depth = 4300 / 200 + 1;
   tree.DeepDirectories("top", component, depth);
   tree.FileDeepDown("top", component, depth, "deep.txt", "first\nthe needle\nlast\n");
-  CDirectoryWalker walker(tree.Path("top"), "*.txt");
+  const engine::StartFolder start(tree.Path("top"));
+  engine::CDirectoryWalker walker(start, "*.txt");
   const std::string path = walker.NextPath();
   ASSERT_GT(path.size(), 4300u);
-  EXPECT_EQ(Scan("needle", path, 0), (ScanOutcome{1, {}}));
-  EXPECT_EQ(Scan("needle", path, 1), (ScanOutcome{0, {Entry('.', 2, "the needle")}}));
-  EXPECT_EQ(Scan(" ", path, -3, false, ":"), (ScanOutcome{0, {Entry(':', 3, "last")}}));
+  // Opened below the start folder and as named.
+  for (const engine::StartFolder* from : {&start, &kNoFolder}) {
+    EXPECT_EQ(Scan("needle", path, 0, false, ";", *from), (ScanOutcome{1, {}}));
+    EXPECT_EQ(Scan("needle", path, 1, false, ";", *from),
+              (ScanOutcome{0, {Entry('.', 2, "the needle")}}));
+    EXPECT_EQ(Scan(" ", path, -3, false, ":", *from), (ScanOutcome{0, {Entry(':', 3, "last")}}));
+  }
 }
 
 TEST_F(ContentScannerTest, NoFolderBelowTheStartDirectoryIsReadThroughALink) {
@@ -268,7 +148,8 @@ TEST_F(ContentScannerTest, NoFolderBelowTheStartDirectoryIsReadThroughALink) {
   tree.Link("start/b/link.txt", "../../outside.txt");
   tree.Link("named", "start");  // the start directory as the user names it
 
-  CDirectoryWalker walker(tree.Path("named"), "*.txt");
+  const engine::StartFolder start(tree.Path("named"));
+  engine::CDirectoryWalker walker(start, "*.txt");
   std::vector<std::string> paths;
   for (std::string path = walker.NextPath(); !path.empty(); path = walker.NextPath()) {
     paths.push_back(path);
@@ -278,18 +159,25 @@ TEST_F(ContentScannerTest, NoFolderBelowTheStartDirectoryIsReadThroughALink) {
             (std::vector<std::string>{tree.Path("named/a/f.txt"), tree.Path("named/b/link.txt"),
                                       tree.Path("named/link.txt")}));
   const std::string inFolder = paths[0];
-  EXPECT_EQ(Scan("needle", inFolder, 1), (ScanOutcome{0, {Entry('.', 1, "real needle")}}));
+  EXPECT_EQ(Scan("needle", inFolder, 1, false, ";", start),
+            (ScanOutcome{0, {Entry('.', 1, "real needle")}}));
   // Links to files are files, in the start directory and below it.
   for (const std::string& linkToFile : {paths[1], paths[2]}) {
-    EXPECT_EQ(Scan("needle", linkToFile, 1), (ScanOutcome{0, {Entry('.', 1, "linked needle")}}));
+    EXPECT_EQ(Scan("needle", linkToFile, 1, false, ";", start),
+              (ScanOutcome{0, {Entry('.', 1, "linked needle")}}));
   }
 
   // The folder is swapped for a link to the decoy after the walk.
   ASSERT_EQ(rename(tree.Path("start/a").c_str(), tree.Path("start/old").c_str()), 0);
   tree.Link("start/a", "../decoy");
-  EXPECT_EQ(Scan("needle", inFolder, 0), ScanOutcome{});
-  EXPECT_EQ(Scan("needle", inFolder, 1), ScanOutcome{});
-  EXPECT_EQ(Scan(" ", inFolder, -1), ScanOutcome{});
+  EXPECT_EQ(Scan("needle", inFolder, 0, false, ";", start), ScanOutcome{});
+  EXPECT_EQ(Scan("needle", inFolder, 1, false, ";", start), ScanOutcome{});
+  EXPECT_EQ(Scan(" ", inFolder, -1, false, ";", start), ScanOutcome{});
+
+  // Walking another folder meanwhile changes nothing: each search's files are
+  // read from the folder that search holds.
+  const engine::CDirectoryWalker other(tree.Path("decoy"), "*.txt");
+  EXPECT_EQ(Scan("needle", inFolder, 1, false, ";", start), ScanOutcome{});
 }
 
 TEST_F(ContentScannerTest, CaseFoldingCoversAsciiLettersOnly) {
@@ -374,6 +262,34 @@ TEST_F(ContentScannerTest, ContextLinesShowTheTextOfTheirLine) {
   EXPECT_EQ(Scan(" ", path, -2, false, ":").entries, std::vector{Entry(':', 2, "b")});
 }
 
+// The named modes are the numbers ScanFile is described with; a context line
+// below 1 names no line, and never turns into a test or a listing.
+TEST_F(ContentScannerTest, NamedModesAreTheNumbersUnderneath) {
+  const struct {
+    engine::ScanMode mode;
+    std::int64_t number;
+  } cases[] = {
+      {engine::ScanMode::Test(), 0},
+      {engine::ScanMode::ListMatches(), 1},
+      {engine::ScanMode::ContextLine(1), -1},
+      {engine::ScanMode::ContextLine(3), -3},
+      {engine::ScanMode::ContextLine(std::numeric_limits<std::int64_t>::max()),
+       -std::numeric_limits<std::int64_t>::max()},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.mode.Value(), c.number);
+  }
+  const std::string path = Write("named", "needle\ntwo\n");
+  for (const std::int64_t line : {std::int64_t{0}, std::int64_t{-1}}) {
+    SCOPED_TRACE(line);
+    ScanOutcome outcome;
+    outcome.result = engine::ScanFile(
+        kNoFolder, "needle", path, engine::ScanMode::ContextLine(line), false, kIndent, ";",
+        [&](std::string_view entry) { outcome.entries.emplace_back(entry); });
+    EXPECT_EQ(outcome, ScanOutcome{});
+  }
+}
+
 TEST_F(ContentScannerTest, MatchAcrossTheBlockEdgeIsFoundWithItsLineNumber) {
   std::string contents(kBlock + 500, 'x');
   for (std::size_t at = 100; at < kBlock - 100; at += 1000) {
@@ -432,7 +348,7 @@ TEST_F(ContentScannerTest, SearchTextLongerThanHalfABlockIsFound) {
   EXPECT_EQ(Scan(text, path, 0).result, 1);
   const ScanOutcome listed = Scan(text, path, 1);
   EXPECT_EQ(listed.entries.size(), 1u);
-  EXPECT_EQ(listed, ReferenceScan(contents, text, 1, false, ";"));
+  EXPECT_EQ(listed, ReferenceScan(contents, text, 1, false, kIndent, ";"));
 }
 
 // Large files are looked at in place; one that another program shortens
@@ -445,12 +361,13 @@ TEST_F(ContentScannerTest, FileShortenedWhileListedEndsTheScan) {
   const std::string path = Write("shrinking", contents);
   std::vector<std::string> entries;
   const int result =
-      engine::ScanFile("needle", path, 1, false, kIndent, ".", [&](std::string_view entry) {
-        entries.emplace_back(entry);
-        if (entries.size() == 1) {
-          ASSERT_EQ(truncate(path.c_str(), 0), 0);
-        }
-      });
+      engine::ScanFile(engine::StartFolder(), "needle", path, engine::ScanMode::ListMatches(),
+                       false, kIndent, ".", [&](std::string_view entry) {
+                         entries.emplace_back(entry);
+                         if (entries.size() == 1) {
+                           ASSERT_EQ(truncate(path.c_str(), 0), 0);
+                         }
+                       });
   EXPECT_EQ(result, 0);
   EXPECT_EQ(entries, std::vector{Entry('.', 1, "a line with the needle in it")});
 }
@@ -553,8 +470,8 @@ TEST_F(ContentScannerTest, RunningOutOfMemoryEndsTheScanWithTheFileClosed) {
         testing_support::AllocationFailure failure(allowed);
         try {
           outcome.result = engine::ScanFile(
-              scan.text, path, scan.mode, false, kIndent, ";",
-              [&](std::string_view entry) { outcome.entries.emplace_back(entry); });
+              engine::StartFolder(), scan.text, path, engine::ScanMode(scan.mode), false, kIndent,
+              ";", [&](std::string_view entry) { outcome.entries.emplace_back(entry); });
         } catch (const std::bad_alloc&) {
           threw = true;
         }
@@ -573,225 +490,6 @@ TEST_F(ContentScannerTest, RunningOutOfMemoryEndsTheScanWithTheFileClosed) {
     }
     EXPECT_TRUE(completed);
     EXPECT_EQ(Scan(scan.text, path, scan.mode), whole);
-  }
-}
-
-TEST(ContentScannerLineText, ReturnsTheLineHoldingThePosition) {
-  const std::string buffer = "ab\ncd\r\n\nef";
-  const struct {
-    std::size_t position;
-    std::size_t dataEnd;
-    std::string expected;
-  } cases[] = {
-      {0, 10, "ab"}, {1, 10, "ab"}, {2, 10, "cd"}, {4, 10, "cd"}, {5, 10, ""},
-      {6, 10, ""},   {8, 10, "ef"}, {9, 10, "ef"}, {8, 9, "e"},   {10, 10, ""},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.position);
-    EXPECT_EQ(engine::GetLineText(buffer.data(), c.position, c.dataEnd), c.expected);
-  }
-  for (int c = 0; c < 256; ++c) {
-    EXPECT_EQ(engine::IsLineEnd(static_cast<char>(c)), c == 10 || c == 13) << c;
-  }
-}
-
-// Generated files, held against the plain reference scan.
-class ContentScannerDifferential : public ContentScannerTest {
- protected:
-  void TearDown() override {
-    engine::SetScanViewBytes(engine::kDefaultViewBytes);
-    ContentScannerTest::TearDown();
-  }
-
-  // Every file both viewed in place and read block by block.
-  static constexpr std::size_t kViewEvery = 1;
-  static constexpr std::size_t kReadEvery = std::numeric_limits<std::size_t>::max();
-
-  std::mt19937_64 random_{20240611};
-
-  std::size_t Below(std::size_t n) { return static_cast<std::size_t>(random_() % n); }
-
-  // Bytes that exercise the line and case rules: line ends in runs, letters
-  // of both cases, bytes 32 apart that are not letters, and high bytes.
-  char RandomByte(std::size_t lineEndsPerHundred) {
-    static const std::string kPlain = "aAbBnN eE@`[{\xC0\xE0\x01\t";
-    if (Below(100) < lineEndsPerHundred) {
-      return Below(2) == 0 ? '\r' : '\n';
-    }
-    return kPlain[Below(kPlain.size())];
-  }
-
-  std::string RandomText(std::size_t length) {
-    std::string text;
-    for (std::size_t k = 0; k < length; ++k) {
-      text += RandomByte(Below(4) == 0 ? 30 : 0);
-    }
-    return text;
-  }
-
-  // A copy of text with letters flipped in case at random.
-  std::string Varied(const std::string& text) {
-    std::string copy = text;
-    for (char& c : copy) {
-      if (std::isalpha(static_cast<unsigned char>(c)) && Below(2) == 0) {
-        c = static_cast<char>(c ^ 0x20);
-      }
-    }
-    return copy;
-  }
-
-  std::string RandomFile(std::size_t size, const std::string& text,
-                         const std::vector<std::size_t>& edges) {
-    const std::size_t lineEndsPerHundred = Below(3) == 0 ? 40 : 1 + Below(8);
-    std::string contents(size, 'a');
-    for (char& c : contents) {
-      c = RandomByte(lineEndsPerHundred);
-    }
-    const std::size_t planted = 1 + Below(20);
-    for (std::size_t k = 0; k < planted && size > text.size(); ++k) {
-      contents.replace(Below(size - text.size() + 1), text.size(), Varied(text));
-    }
-    // Matches and line ends straddling each block edge.
-    for (const std::size_t edge : edges) {
-      if (edge + 8 >= size || edge < 16) {
-        continue;
-      }
-      const std::size_t from = edge - Below(text.size() + 2);
-      contents.replace(from, text.size(), Varied(text));
-      contents[edge - 1 - Below(3)] = Below(2) == 0 ? '\r' : '\n';
-      contents[edge + Below(2)] = Below(2) == 0 ? '\r' : '\n';
-    }
-    return contents;
-  }
-
-  // File offsets where a block ends, for a text of the given length.
-  static std::vector<std::size_t> BlockEdges(std::size_t size, std::size_t textLength) {
-    std::vector<std::size_t> edges;
-    for (std::size_t edge = kBlock; edge < size; edge += kBlock - textLength) {
-      edges.push_back(edge);
-    }
-    return edges;
-  }
-
-  // Line numbers worth asking for as context: all of a small file, and for a
-  // large one the first and last and those ending near the block edges.
-  std::vector<int> ContextLines(const std::string& contents) {
-    std::vector<std::size_t> counted;  // offsets of counted line ends
-    for (std::size_t at = 0; at < contents.size(); ++at) {
-      if (IsCrOrLf(contents[at]) &&
-          !(at > 0 && contents[at - 1] == '\r' && !counted.empty() && counted.back() == at - 1)) {
-        counted.push_back(at);
-      }
-    }
-    const int lines = static_cast<int>(counted.size()) + 1;
-    std::vector<int> wanted;
-    if (lines <= 400) {
-      for (int line = 1; line <= lines + 2; ++line) {
-        wanted.push_back(line);
-      }
-      return wanted;
-    }
-    wanted = {1, 2, 3, lines - 1, lines, lines + 1, lines + 2};
-    for (const std::size_t edge : BlockEdges(contents.size(), 1)) {
-      const auto near = std::lower_bound(counted.begin(), counted.end(), edge - 3);
-      for (auto it = near; it != counted.end() && *it <= edge + 3; ++it) {
-        wanted.push_back(static_cast<int>(it - counted.begin()) + 2);
-      }
-    }
-    wanted.push_back(1 + static_cast<int>(Below(static_cast<std::size_t>(lines))));
-    return wanted;
-  }
-
-  void Compare(const std::string& contents, const std::string& text) {
-    const std::string path = Write("generated", contents);
-    for (const std::size_t viewBytes : {kViewEvery, kReadEvery}) {
-      engine::SetScanViewBytes(viewBytes);
-      for (const bool ignoreCase : {false, true}) {
-        for (const int mode : {0, 1}) {
-          SCOPED_TRACE(::testing::Message() << "mode " << mode << " ignoreCase " << ignoreCase
-                                            << " viewed " << (viewBytes == kViewEvery));
-          ASSERT_EQ(Scan(text, path, mode, ignoreCase),
-                    ReferenceScan(contents, text, mode, ignoreCase, ";"));
-        }
-      }
-    }
-  }
-
-  void CompareContext(const std::string& contents) {
-    const std::string path = Write("generated", contents);
-    for (const std::size_t viewBytes : {kViewEvery, kReadEvery}) {
-      engine::SetScanViewBytes(viewBytes);
-      for (const int line : ContextLines(contents)) {
-        SCOPED_TRACE(::testing::Message()
-                     << "context line " << line << " viewed " << (viewBytes == kViewEvery));
-        ASSERT_EQ(Scan(" ", path, -line, false, ":"),
-                  ReferenceScan(contents, " ", -line, false, ":"));
-      }
-    }
-  }
-};
-
-TEST_F(ContentScannerDifferential, SmallFilesAgreeWithTheReference) {
-  for (int round = 0; round < 300; ++round) {
-    const std::string text = RandomText(1 + Below(8));
-    const std::string contents = RandomFile(Below(300), text, {});
-    SCOPED_TRACE(::testing::Message() << "round " << round << " size " << contents.size());
-    Compare(contents, text);
-    CompareContext(contents);
-    if (HasFatalFailure()) {
-      return;
-    }
-  }
-}
-
-TEST_F(ContentScannerDifferential, FilesAcrossBlockEdgesAgreeWithTheReference) {
-  const std::size_t sizes[] = {kBlock - 1,      kBlock,         kBlock + 1, kBlock + 7,
-                               2 * kBlock - 9,  2 * kBlock - 1, 2 * kBlock, 2 * kBlock + 3,
-                               2 * kBlock + 40, 1'500'000 + 17, 1'999'997,  2'000'005};
-  for (const std::size_t size : sizes) {
-    const std::string text = RandomText(1 + Below(8));
-    std::vector<std::size_t> edges = BlockEdges(size, text.size());
-    for (const std::size_t edge : BlockEdges(size, 1)) {
-      edges.push_back(edge);
-    }
-    const std::string contents = RandomFile(size, text, edges);
-    SCOPED_TRACE(::testing::Message() << "size " << size << " text length " << text.size());
-    Compare(contents, text);
-    CompareContext(contents);
-    if (HasFatalFailure()) {
-      return;
-    }
-  }
-}
-
-TEST_F(ContentScannerDifferential, TestFindsALoneMatchAcrossEachOfItsReads) {
-  // The filler holds no 'q' or 'Q', so the planted text is the only match.
-  for (const std::size_t length : {1u, 2u, 5u, 9u}) {
-    const std::string text = "q" + RandomText(length - 1);
-    std::vector<std::size_t> edges;
-    std::size_t block = std::max(engine::kFirstTestBlockBytes, 2 * length);
-    for (std::size_t edge = block; edge < kBlock + 300'000; edge += block - length) {
-      edges.push_back(edge);
-      block = std::min(kBlock, block * 4);
-    }
-    for (const std::size_t edge : edges) {
-      std::string contents = RandomFile(edge + 64, "", {});
-      for (std::size_t shift = 0; shift <= length + 1; ++shift) {
-        std::string planted = contents;
-        planted.replace(edge - shift, length, Varied(text));
-        const std::string path = Write("lone", planted);
-        for (const std::size_t viewBytes : {kViewEvery, kReadEvery}) {
-          engine::SetScanViewBytes(viewBytes);
-          for (const bool ignoreCase : {false, true}) {
-            SCOPED_TRACE(::testing::Message() << "length " << length << " edge " << edge
-                                              << " shift " << shift << " ignoreCase " << ignoreCase
-                                              << " viewed " << (viewBytes == kViewEvery));
-            ASSERT_EQ(Scan(text, path, 0, ignoreCase),
-                      ReferenceScan(planted, text, 0, ignoreCase, ""));
-          }
-        }
-      }
-    }
   }
 }
 

@@ -24,7 +24,7 @@
 
 namespace {
 
-std::vector<std::string> AllPaths(CDirectoryWalker& walker) {
+std::vector<std::string> AllPaths(engine::CDirectoryWalker& walker) {
   std::vector<std::string> paths;
   walker.Rewind();
   for (std::string path = walker.NextPath(); !path.empty(); path = walker.NextPath()) {
@@ -35,7 +35,7 @@ std::vector<std::string> AllPaths(CDirectoryWalker& walker) {
 
 std::vector<std::string> Walk(const std::string& directory, const std::string& pattern,
                               bool searchSubdirectories = true) {
-  CDirectoryWalker walker(directory, pattern, searchSubdirectories);
+  engine::CDirectoryWalker walker(directory, pattern, searchSubdirectories);
   return AllPaths(walker);
 }
 
@@ -65,9 +65,9 @@ TEST(DirectoryWalkerTest, StopsOnceATerminationSignalIsCaught) {
   EXPECT_EXIT(
       {
         platform::CatchTerminationSignals();
-        const std::size_t before = CDirectoryWalker(work, "*.c").Count();
+        const std::size_t before = engine::CDirectoryWalker(work, "*.c").Count();
         ::kill(::getpid(), SIGTERM);
-        const std::size_t after = CDirectoryWalker(work, "*.c").Count();
+        const std::size_t after = engine::CDirectoryWalker(work, "*.c").Count();
         ::_exit(before == 2 && after == 0 ? 7 : 3);
       },
       testing::ExitedWithCode(7), "");
@@ -284,7 +284,7 @@ TEST(DirectoryWalkerTest, EndSignalRepeatsAndHandedOutPathsDoNotComeBack) {
   testing_support::TempTree tree;
   tree.File("one.c");
   tree.File("two.c");
-  CDirectoryWalker walker(tree.Root(), "*.c");
+  engine::CDirectoryWalker walker(tree.Root(), "*.c");
   walker.Rewind();
   std::vector<std::string> first = AllPaths(walker);
   ASSERT_EQ(first.size(), 2u);
@@ -294,7 +294,7 @@ TEST(DirectoryWalkerTest, EndSignalRepeatsAndHandedOutPathsDoNotComeBack) {
   EXPECT_EQ(walker.Count(), 2u);
   EXPECT_EQ(walker.PathBytes(), first[0].size() + first[1].size());
 
-  CDirectoryWalker empty(tree.Root(), "*.h");
+  engine::CDirectoryWalker empty(tree.Root(), "*.h");
   EXPECT_EQ(empty.NextPath(), "");
   EXPECT_EQ(empty.NextPath(), "");
   EXPECT_EQ(empty.Count(), 0u);
@@ -307,7 +307,7 @@ TEST(DirectoryWalkerTest, FreesThePathsItHasHandedOut) {
   for (int k = 0; k < kFiles; ++k) {
     tree.File(std::to_string(k) + padding + ".c");
   }
-  CDirectoryWalker walker(tree.Root(), "*.c");
+  engine::CDirectoryWalker walker(tree.Root(), "*.c");
   const std::size_t full = walker.StoredBytes();
   ASSERT_GE(full, walker.PathBytes());
   std::set<std::string> seen;

@@ -1,5 +1,6 @@
 // Expand and Contract through scripted sessions on real files.
 #include <algorithm>
+#include <filesystem>
 
 #include "tests/results/browse_session.h"
 
@@ -177,3 +178,28 @@ TEST(BrowseExpand, ExpansionsWhileTheSearchIsStillAddingFiles) {
 }
 
 }  // namespace
+
+// Expand and Widen read a file from the folder its search holds open (with
+// Search Subdirectories ticked): a folder
+// below the start directory swapped for a link after the search never leads
+// them outside the tree.
+TEST(BrowseExpand, ExpandAndWidenNeverReadThroughAFolderSwappedForALink) {
+  BrowseSession session;
+  const std::string a = session.files.Write("start/sub/a.txt", "one\nneedle two\nthree\n");
+  session.files.Write("decoy/a.txt", "decoy one\ndecoy needle\ndecoy three\n");
+  LiveSession live(session.config.Path());
+  live.Send("click 1002\n" + SearchScript(session.files / "start", "*.txt", "needle") +
+            "run\nselect 1005 0\nclick 4\n");
+  ASSERT_EQ(ListItems(live.Dump()),
+            (std::vector<std::string>{Q("- " + a), Q(Content('.', 2, "needle two"))}));
+
+  std::filesystem::rename(session.files / "start/sub", session.files / "start/old");
+  std::filesystem::create_directory_symlink("../decoy", session.files / "start/sub");
+  // Widen adds nothing; expanding again lists nothing.
+  live.Send("select 1005 1\nclick 1012\n");
+  EXPECT_EQ(ListItems(live.Dump()),
+            (std::vector<std::string>{Q("- " + a), Q(Content('.', 2, "needle two"))}));
+  live.Send("select 1005 0\nclick 4\nclick 4\n");
+  EXPECT_EQ(ListItems(live.Dump()), std::vector<std::string>{Q("- " + a)});
+  live.Send("key escape\n");
+}

@@ -10,6 +10,7 @@
 #include "framework/window.h"
 #include "res/resource.h"
 #include "res/templates.h"
+#include "results/list_box_lines.h"
 #include "results/list_dialog.h"
 #include "results/list_lines.h"
 #include "tests/support/temp_dir.h"
@@ -55,6 +56,8 @@ class ResultsListTest : public ::testing::Test {
   CListDialog dialog_{"/d", "*.c", "needle", 1, 0};
   framework::Window window_;
   framework::ListBox& list_;
+  // The list box as the walks read it.
+  ListBoxLines lines_{list_};
 };
 
 TEST_F(ResultsListTest, ClassifiesEveryKindOfLine) {
@@ -78,18 +81,16 @@ TEST_F(ResultsListTest, ClassifiesEveryKindOfLine) {
       {"+", false, false, false, false, false},
       {"", false, false, false, false, false},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE("'" + c.text + "'");
-    EXPECT_EQ(dialog_.IsFileLine(c.text), c.file);
-    EXPECT_EQ(dialog_.IsContentLine(c.text), c.content);
-    EXPECT_EQ(dialog_.IsMatchLine(c.text), c.match);
-    EXPECT_EQ(dialog_.IsBeforeLine(c.text), c.before);
-    EXPECT_EQ(dialog_.IsAfterLine(c.text), c.after);
-    EXPECT_EQ(kSearchFormat.IsFileLine(c.text), c.file);
-    EXPECT_EQ(kSearchFormat.IsContentLine(c.text), c.content);
-    EXPECT_EQ(kSearchFormat.IsMatchLine(c.text), c.match);
-    EXPECT_EQ(kSearchFormat.IsBeforeLine(c.text), c.before);
-    EXPECT_EQ(kSearchFormat.IsAfterLine(c.text), c.after);
+  // The dialog of a search for "needle" reads its lines as that search's format does.
+  for (const ListLineFormat* format : {&kSearchFormat, &dialog_.LineFormat()}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE("'" + c.text + "'");
+      EXPECT_EQ(format->IsFileLine(c.text), c.file);
+      EXPECT_EQ(format->IsContentLine(c.text), c.content);
+      EXPECT_EQ(format->IsMatchLine(c.text), c.match);
+      EXPECT_EQ(format->IsBeforeLine(c.text), c.before);
+      EXPECT_EQ(format->IsAfterLine(c.text), c.after);
+    }
   }
 }
 
@@ -128,14 +129,14 @@ TEST_F(ResultsListTest, ReadsLineNumbersAsAtollWithoutOverflow) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("'" + c.text + "'");
-    EXPECT_EQ(CListDialog::LineNumberOf(c.text), c.number);
+    EXPECT_EQ(ListLineFormat::LineNumberOf(c.text), c.number);
   }
 }
 
 TEST_F(ResultsListTest, TakesThePathOfEveryFileKind) {
-  EXPECT_EQ(dialog_.PathOfFileLine("+ /d/a b.c"), "/d/a b.c");
-  EXPECT_EQ(dialog_.PathOfFileLine("- /d/a.c"), "/d/a.c");
-  EXPECT_EQ(dialog_.PathOfFileLine("/d/+ a.c"), "/d/+ a.c");
+  EXPECT_EQ(dialog_.LineFormat().PathOfFileLine("+ /d/a b.c"), "/d/a b.c");
+  EXPECT_EQ(dialog_.LineFormat().PathOfFileLine("- /d/a.c"), "/d/a.c");
+  EXPECT_EQ(dialog_.LineFormat().PathOfFileLine("/d/+ a.c"), "/d/+ a.c");
 }
 
 // Two expanded files with touching groups, and file lines whose paths hold a
@@ -164,15 +165,15 @@ TEST_F(ResultsListTest, FindsTheFileLineOfAnEntry) {
                                        {9, 1}, {10, 10}, {11, 10}, {12, 12}, {14, 12}};
   for (auto [index, fileLine] : cases) {
     SCOPED_TRACE(index);
-    EXPECT_EQ(dialog_.FindFileLine(list_, index), fileLine);
+    EXPECT_EQ(dialog_.LineFormat().FindFileLine(lines_, index), fileLine);
     EXPECT_EQ(kSearchFormat.FindFileLine(VectorLines(kExpanded), index), fileLine);
   }
 }
 
 TEST_F(ResultsListTest, APlainPathLineIsItsOwnFileLine) {
   Fill({"/d/a.c", "/d/b.c"});
-  EXPECT_EQ(dialog_.FindFileLine(list_, 1), 1);
-  EXPECT_EQ(dialog_.FindFileLine(list_, 0), 0);
+  EXPECT_EQ(dialog_.LineFormat().FindFileLine(lines_, 1), 1);
+  EXPECT_EQ(dialog_.LineFormat().FindFileLine(lines_, 0), 0);
 }
 
 TEST_F(ResultsListTest, FindsTheMatchLineOfAGroup) {
@@ -181,7 +182,7 @@ TEST_F(ResultsListTest, FindsTheMatchLineOfAGroup) {
                                        {7, 7}, {9, 8}, {11, 11}, {14, 13}, {0, 0}};
   for (auto [index, matchLine] : cases) {
     SCOPED_TRACE(index);
-    EXPECT_EQ(dialog_.FindMatchLine(list_, index), matchLine);
+    EXPECT_EQ(dialog_.LineFormat().FindMatchLine(lines_, index), matchLine);
     EXPECT_EQ(kSearchFormat.FindMatchLine(VectorLines(kExpanded), index), matchLine);
   }
 }
@@ -202,7 +203,7 @@ TEST_F(ResultsListTest, FindsTheStartOfAGroup) {
   };
   for (auto [index, start] : cases) {
     SCOPED_TRACE(index);
-    EXPECT_EQ(dialog_.FindGroupStart(list_, index), start);
+    EXPECT_EQ(dialog_.LineFormat().FindGroupStart(lines_, index), start);
     EXPECT_EQ(kSearchFormat.FindGroupStart(VectorLines(kExpanded), index), start);
   }
 }
@@ -220,7 +221,7 @@ TEST_F(ResultsListTest, FindsTheEndOfAGroup) {
   };
   for (auto [index, end] : cases) {
     SCOPED_TRACE(index);
-    EXPECT_EQ(dialog_.FindGroupEnd(list_, index), end);
+    EXPECT_EQ(dialog_.LineFormat().FindGroupEnd(lines_, index), end);
     EXPECT_EQ(kSearchFormat.FindGroupEnd(VectorLines(kExpanded), index), end);
   }
 }
@@ -229,8 +230,8 @@ TEST_F(ResultsListTest, FindsTheEndOfAGroupThatRunsToTheEndOfTheList) {
   const std::vector<std::string> lines = {"- /d/a.c", "     . 1 needle", "     : 2 a", "     : 3 b",
                                           "     : 4 c"};
   Fill(lines);
-  EXPECT_EQ(dialog_.FindGroupEnd(list_, 1), 4);
-  EXPECT_EQ(dialog_.FindGroupStart(list_, 1), 1);
+  EXPECT_EQ(dialog_.LineFormat().FindGroupEnd(lines_, 1), 4);
+  EXPECT_EQ(dialog_.LineFormat().FindGroupStart(lines_, 1), 1);
   EXPECT_EQ(kSearchFormat.FindGroupEnd(VectorLines(lines), 1), 4);
   EXPECT_EQ(kSearchFormat.FindGroupStart(VectorLines(lines), 1), 1);
 }
@@ -328,7 +329,7 @@ TEST_F(ResultsListTest, WidenAddsTheLinesNextToAGroupAtAnyLineNumber) {
 }
 
 TEST_F(ResultsListTest, SortedAddsPlaceFileLinesByPathAndNeverInsideAnExpandedFile) {
-  list_.SetSortKey([this](std::string_view text) { return dialog_.SortKeyOf(text); });
+  list_.SetSortKey([this](std::string_view text) { return dialog_.LineFormat().SortKeyOf(text); });
   list_.AddString("+ /d/b.c");
   list_.AddString("+ /d/D.c");
   // Expand b.c at its index, as Expand does.
@@ -347,7 +348,7 @@ TEST_F(ResultsListTest, SortedAddsPlaceFileLinesByPathAndNeverInsideAnExpandedFi
 
 TEST_F(ResultsListTest, SortedAddsOfPlainPathsUseTheWholeTextIgnoringCase) {
   CListDialog plain("/d", "*", "", 1, 0);
-  list_.SetSortKey([&plain](std::string_view text) { return plain.SortKeyOf(text); });
+  list_.SetSortKey([&plain](std::string_view text) { return plain.LineFormat().SortKeyOf(text); });
   for (const char* path : {"/d/b", "/d/C", "/d/a", "+ x", "     y"})
     list_.AddString(path);
   EXPECT_EQ(Lines(), (std::vector<std::string>{"     y", "+ x", "/d/a", "/d/b", "/d/C"}));
@@ -411,7 +412,8 @@ TEST(ListLineFormatTest, ReadsBackTheContentLinesTheScannerWrites) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mode);
     std::vector<std::string> written;
-    engine::ScanFile("needle", path, c.mode, false, ListLineFormat::kContentIndent, c.marker,
+    engine::ScanFile(engine::StartFolder(), "needle", path, engine::ScanMode(c.mode), false,
+                     ListLineFormat::kContentIndent, c.marker,
                      [&written](std::string_view line) { written.emplace_back(line); });
     ASSERT_EQ(written.size(), 1u);
     const std::string& line = written.front();

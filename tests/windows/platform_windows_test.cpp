@@ -23,7 +23,7 @@ namespace {
 using testing_support::TempTree;
 
 std::vector<std::string> Walk(const std::string& directory, const std::string& pattern) {
-  CDirectoryWalker walker(directory, pattern);
+  engine::CDirectoryWalker walker(directory, pattern);
   std::vector<std::string> paths;
   for (std::string path = walker.NextPath(); !path.empty(); path = walker.NextPath())
     paths.push_back(path);

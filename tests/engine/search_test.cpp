@@ -1,4 +1,4 @@
-#include "engine/search_driver.h"
+#include "engine/search.h"
 
 #include <gtest/gtest.h>
 
@@ -14,13 +14,21 @@ namespace {
 // A search stepped by hand, as the results dialog's timer steps it.
 class SearchStepsTest : public ::testing::Test {
  protected:
+  // A search of the tree for names alone.
+  engine::SearchCriteria Criteria(const std::string& patternText, bool subdirectories = true) {
+    engine::SearchCriteria criteria;
+    criteria.startDirectory = tree_.Root();
+    engine::SplitPatterns(patternText, criteria.patterns);
+    criteria.searchSubdirectories = subdirectories;
+    return criteria;
+  }
+
   // Every step until the search ends: the path of each, "" for a pattern that
   // found nothing.
   std::vector<std::string> Steps(const std::string& patternText, bool subdirectories = true) {
-    engine::SplitPatterns(patternText, patterns_);
-    search_.Start(tree_.Root(), patterns_, subdirectories);
+    search_.Start(Criteria(patternText, subdirectories));
     std::vector<std::string> steps;
-    while (std::optional<std::string> path = search_.NextPath(patterns_)) {
+    while (std::optional<std::string> path = search_.NextPath()) {
       steps.push_back(*path);
       if (steps.size() > 100)
         break;
@@ -29,7 +37,6 @@ class SearchStepsTest : public ::testing::Test {
   }
 
   testing_support::TempTree tree_;
-  engine::PatternList patterns_;
   engine::Search search_;
 };
 
@@ -110,9 +117,19 @@ TEST_F(SearchStepsTest, StartingAgainBeginsAtTheFirstPattern) {
   tree_.File("b.h");
   EXPECT_EQ(Steps("*.c *.h").size(), 2u);
   EXPECT_EQ(search_.currentPattern, 2u);
-  search_.Start(tree_.Root(), patterns_, true);
+  search_.Start(Criteria("*.c *.h"));
   EXPECT_EQ(search_.currentPattern, 0u);
-  EXPECT_EQ(search_.NextPath(patterns_), tree_.Path("a.c"));
+  EXPECT_EQ(search_.NextPath(), tree_.Path("a.c"));
+}
+
+// Expand and Widen read the files of a finished search from its folder.
+TEST_F(SearchStepsTest, TheStartFolderOutlivesTheWalkers) {
+  tree_.File("a.c");
+  EXPECT_EQ(Steps("*.c"), std::vector<std::string>{tree_.Path("a.c")});
+  EXPECT_TRUE(search_.Finish());
+  EXPECT_TRUE(search_.searchDirectory.IsOpen());
+  EXPECT_EQ(search_.searchDirectory.Path(), tree_.Root());
+  EXPECT_TRUE(search_.searchDirectory.OpenFile(tree_.Path("a.c")).IsOpen());
 }
 
 }  // namespace

@@ -1,20 +1,25 @@
-#include "engine/search_driver.h"
+#include "engine/search.h"
 
 #include <utility>
 
+#include "engine/content_scanner.h"
+
 namespace engine {
 
-void Search::Start(std::string directory, const PatternList& patterns, bool subdirectories) {
+void Search::Start(SearchCriteria criteria) {
   currentPattern = 0;
-  searchDirectory = std::move(directory);
-  searchSubdirectories = subdirectories;
+  searchDirectory = StartFolder(std::move(criteria.startDirectory));
+  patterns = std::move(criteria.patterns);
+  searchText = std::move(criteria.searchText);
+  searchSubdirectories = criteria.searchSubdirectories;
+  ignoreCase = criteria.ignoreCase;
   const std::string firstPattern = patterns.slots.empty() ? "" : patterns.slots.front();
   currentWalker =
       std::make_unique<CDirectoryWalker>(searchDirectory, firstPattern, searchSubdirectories);
   currentWalker->Rewind();
 }
 
-std::optional<std::string> Search::NextPath(const PatternList& patterns) {
+std::optional<std::string> Search::NextPath() {
   std::string entry = currentWalker->NextPath();
   if (!entry.empty())
     return entry;
@@ -33,6 +38,12 @@ std::optional<std::string> Search::NextPath(const PatternList& patterns) {
                                                      searchSubdirectories);
   currentWalker->Rewind();
   return currentWalker->NextPath();
+}
+
+bool Search::Qualifies(const std::string& path) const {
+  // Test mode inserts nothing: no indent, marker or list.
+  return ScanFile(searchDirectory, searchText, path, ScanMode::Test(), ignoreCase, "", "",
+                  nullptr) != 0;
 }
 
 bool Search::Finish() {

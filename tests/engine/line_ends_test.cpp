@@ -1,0 +1,28 @@
+#include "engine/line_ends.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+TEST(LineEndsTest, GetLineTextReturnsTheLineHoldingThePosition) {
+  const std::string buffer = "ab\ncd\r\n\nef";
+  const struct {
+    std::size_t position;
+    std::size_t dataEnd;
+    std::string expected;
+  } cases[] = {
+      {0, 10, "ab"}, {1, 10, "ab"}, {2, 10, "cd"}, {4, 10, "cd"}, {5, 10, ""},
+      {6, 10, ""},   {8, 10, "ef"}, {9, 10, "ef"}, {8, 9, "e"},   {10, 10, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.position);
+    EXPECT_EQ(engine::GetLineText(buffer.data(), c.position, c.dataEnd), c.expected);
+  }
+  for (int c = 0; c < 256; ++c) {
+    EXPECT_EQ(engine::IsLineEnd(static_cast<char>(c)), c == 10 || c == 13) << c;
+  }
+}
+
+}  // namespace
