@@ -506,10 +506,4 @@ bool ForegroundProgram::Wait(int timeoutMs) {
   }
 }
 
-int RunInForeground(const std::string& program, const std::vector<std::string>& args) {
-  ForegroundProgram running(program, args);
-  running.Wait(-1);
-  return running.ExitStatus();
-}
-
 }  // namespace platform

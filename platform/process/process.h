@@ -104,8 +104,4 @@ class ForegroundProgram {
   std::unique_ptr<Running> running_;
 };
 
-// Runs the program in the foreground and waits for it (ForegroundProgram).
-// Returns its exit status as ExitStatus() tells it.
-int RunInForeground(const std::string& program, const std::vector<std::string>& args);
-
 }  // namespace platform

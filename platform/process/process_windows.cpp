@@ -259,10 +259,4 @@ bool ForegroundProgram::Wait(int timeoutMs) {
   return true;
 }
 
-int RunInForeground(const std::string& program, const std::vector<std::string>& args) {
-  ForegroundProgram running(program, args);
-  running.Wait(-1);
-  return running.ExitStatus();
-}
-
 }  // namespace platform

@@ -35,6 +35,14 @@ bool HasNoChildren() {
   return ::waitpid(-1, &status, WNOHANG) == -1 && errno == ECHILD;
 }
 
+// The program run to its end in the foreground, as Edit File runs a terminal
+// editor; its exit status.
+int RunInForeground(const std::string& program, const std::vector<std::string>& args) {
+  ForegroundProgram running(program, args);
+  running.Wait(-1);
+  return running.ExitStatus();
+}
+
 class PlatformProcessTest : public ::testing::Test {
  protected:
   std::string WriteFile(const std::string& name, const std::string& text, fs::perms perms) {
