@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
 
 #include "platform/text/bytes16.h"
 
@@ -70,11 +69,5 @@ class LineEnds {
   platform::Bytes16 cr_ = platform::Broadcast16(kCr);
   platform::Bytes16 lf_ = platform::Broadcast16(kLf);
 };
-
-// The text of the line of buffer[0, dataEnd) that holds position, without its
-// line end; the line starts at the buffer's first byte when no line end
-// precedes it there. A position that holds a line end belongs to the line
-// after it. Positions at or past dataEnd give an empty text.
-std::string GetLineText(const char* buffer, std::size_t position, std::size_t dataEnd);
 
 }  // namespace engine
