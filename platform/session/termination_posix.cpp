@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <istream>
 #include <streambuf>
 
 #include "platform/session/termination.h"

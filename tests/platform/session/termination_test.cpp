@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <istream>
 #include <string>
 #include <thread>
 
