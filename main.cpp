@@ -154,7 +154,7 @@ std::unique_ptr<framework::Backend> CreateBackend(const std::string& choice, boo
 #endif
   }
   std::fprintf(stderr, "morvel: MORVEL_UI must be qt, terminal, script or win32, not \"%s\"\n",
-               choice.c_str());
+               platform::ToVisibleText(choice, false).c_str());
   return nullptr;
 }
 

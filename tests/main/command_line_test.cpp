@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/text/visible_text.h"
 #include "res/identity.h"
 #include "tests/support/script_runner.h"
 
@@ -70,6 +71,21 @@ TEST(CommandLineTest, EveryOtherArgumentIsRefusedWithOneUsageLine) {
     EXPECT_EQ(run.out, "") << shown;
     EXPECT_EQ(run.err, kUsage) << shown;
   }
+}
+
+// MORVEL_UI comes from outside: a value the program does not know is named in
+// its refusal escaped, so no control sequence reaches the terminal.
+TEST(CommandLineTest, AnUnknownFrontEndIsRefusedWithItsNameEscaped) {
+  TempDir config;
+  ScriptOptions options;
+  options.configHome = config.Path();
+  options.environment["MORVEL_UI"] = "\x1b]0;title\x07x";
+  ScriptRun run = RunScript("dump\nkey escape\n", options);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "morvel: MORVEL_UI must be qt, terminal, script or win32, not \"" +
+                         platform::ToVisibleText("\x1b]0;title\x07x", false) + "\"\n");
+  EXPECT_EQ(run.err.find('\x1b'), std::string::npos) << run.err;
 }
 
 // An answer that cannot be written is a failure, not a success.
