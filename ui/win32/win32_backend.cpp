@@ -99,6 +99,30 @@ HWND HandleOf(const framework::Control& control) {
   return index < 0 ? nullptr : view->controls[static_cast<std::size_t>(index)];
 }
 
+// A list box that takes many rows in or out at once is drawn once at the end,
+// not after each row.
+class RedrawPause {
+ public:
+  RedrawPause(HWND list, int rows) : list_(rows > 16 ? list : nullptr) {
+    if (list_)
+      ::SendMessageA(list_, WM_SETREDRAW, FALSE, 0);
+  }
+  ~RedrawPause() { End(); }
+  RedrawPause(const RedrawPause&) = delete;
+  RedrawPause& operator=(const RedrawPause&) = delete;
+
+  void End() {
+    if (!list_)
+      return;
+    ::SendMessageA(list_, WM_SETREDRAW, TRUE, 0);
+    ::InvalidateRect(list_, nullptr, TRUE);
+    list_ = nullptr;
+  }
+
+ private:
+  HWND list_;
+};
+
 // Keeps a view of each dialog, the timer window that runs the window timers,
 // and the handler depth that keeps user input and timer callbacks out of each
 // other.
@@ -278,9 +302,7 @@ class Win32Backend : public framework::Backend {
     if (!hwnd)
       return;
     ++syncing_;
-    bool many = count > 16;
-    if (many)
-      ::SendMessageA(hwnd, WM_SETREDRAW, FALSE, 0);
+    RedrawPause pause(hwnd, count);
     // LB_INSERTSTRING keeps the model's place even in a sorted list box. The
     // row shows every byte of the item, a NUL too, as the other front ends do.
     const unsigned codePage = ::GetACP();
@@ -289,10 +311,7 @@ class Win32Backend : public framework::Backend {
       ::SendMessageW(hwnd, LB_INSERTSTRING, static_cast<WPARAM>(index + i),
                      reinterpret_cast<LPARAM>(row.c_str()));
     }
-    if (many) {
-      ::SendMessageA(hwnd, WM_SETREDRAW, TRUE, 0);
-      ::InvalidateRect(hwnd, nullptr, TRUE);
-    }
+    pause.End();
     SyncListState(list, hwnd);
     --syncing_;
   }
@@ -305,8 +324,10 @@ class Win32Backend : public framework::Backend {
     if (list.GetCount() == 0) {
       ::SendMessageA(hwnd, LB_RESETCONTENT, 0, 0);
     } else {
-      for (int i = 0; i < count; ++i)
-        ::SendMessageA(hwnd, LB_DELETESTRING, static_cast<WPARAM>(index), 0);
+      // From the last row up, so that no row of the range moves before it goes.
+      RedrawPause pause(hwnd, count);
+      for (int i = index + count - 1; i >= index; --i)
+        ::SendMessageA(hwnd, LB_DELETESTRING, static_cast<WPARAM>(i), 0);
     }
     SyncListState(list, hwnd);
     --syncing_;
