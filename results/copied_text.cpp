@@ -7,16 +7,7 @@
 std::string CopiedText(const ListLineFormat& format, std::string_view line) {
   if (!format.IsContentLine(line))
     return format.PathOfFileLine(line);
-  // The number has no fixed width: the text begins after its digits and the
-  // one space that follows them.
-  std::size_t at = ListLineFormat::kNumberColumn;
-  if (at > line.size())
-    return {};
-  while (at < line.size() && line[at] >= '0' && line[at] <= '9')
-    ++at;
-  if (at < line.size() && line[at] == ' ')
-    ++at;
-  return std::string(line.substr(at));
+  return std::string(ListLineFormat::FileTextOf(line));
 }
 
 std::optional<std::string> CListDialog::TextToCopy(int controlId) {

@@ -85,6 +85,18 @@ std::int64_t ListLineFormat::LineNumberOf(std::string_view text) {
   return value < -kHighest ? kHighest : -value;
 }
 
+std::string_view ListLineFormat::FileTextOf(std::string_view text) {
+  // The number has no fixed width: the text begins after its digits.
+  std::size_t at = kNumberColumn;
+  if (at > text.size())
+    return {};
+  while (at < text.size() && text[at] >= '0' && text[at] <= '9')
+    ++at;
+  if (at < text.size() && text[at] == ' ')
+    ++at;
+  return text.substr(at);
+}
+
 std::string ListLineFormat::PathOfFileLine(std::string_view text) const {
   return std::string(PathViewOf(text));
 }

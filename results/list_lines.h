@@ -68,6 +68,9 @@ class ListLineFormat {
   // stand there. 64-bit: files of a few gigabytes have more lines than an
   // int counts.
   static std::int64_t LineNumberOf(std::string_view text);
+  // The file's own text of a content line: what follows the number's digits
+  // and the one space after them.
+  static std::string_view FileTextOf(std::string_view text);
 
   // The path a file line of either kind, or a plain path line, names.
   std::string PathOfFileLine(std::string_view text) const;
