@@ -27,6 +27,22 @@ void EndSearchOutOfMemory(SearchWindow& window) {
   ReportOutOfMemory("list more files", "", "the search has stopped");
 }
 
+// Sets the search timer unless it is set, and kills it if it is.
+void ArmTimer() {
+  if (searchState.timerRunning || !searchState.ownerDialog)
+    return;
+  searchState.ownerDialog->SetSearchTimer(kSearchTimerId, engine::kSearchTimerPeriodMs,
+                                          SearchTimerProc);
+  searchState.timerRunning = 1;
+}
+
+void DisarmTimer() {
+  if (!searchState.timerRunning || !searchState.ownerDialog)
+    return;
+  searchState.ownerDialog->KillSearchTimer(kSearchTimerId);
+  searchState.timerRunning = 0;
+}
+
 }  // namespace
 
 void StartSearch(SearchWindow& window, engine::SearchCriteria criteria) {
@@ -68,21 +84,6 @@ void SearchTimerProc(framework::Window* /*window*/, unsigned /*message*/, std::u
     // search: going on would leave files out without a word.
     EndSearchOutOfMemory(*window);
   }
-}
-
-void ArmTimer() {
-  if (searchState.timerRunning || !searchState.ownerDialog)
-    return;
-  searchState.ownerDialog->SetSearchTimer(kSearchTimerId, engine::kSearchTimerPeriodMs,
-                                          SearchTimerProc);
-  searchState.timerRunning = 1;
-}
-
-void DisarmTimer() {
-  if (!searchState.timerRunning || !searchState.ownerDialog)
-    return;
-  searchState.ownerDialog->KillSearchTimer(kSearchTimerId);
-  searchState.timerRunning = 0;
 }
 
 void FinishSearch() {

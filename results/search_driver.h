@@ -37,10 +37,6 @@ void StartSearch(SearchWindow& window, engine::SearchCriteria criteria);
 void SearchTimerProc(framework::Window* window, unsigned message, std::uintptr_t id,
                      std::uint32_t time);
 
-// Set the search timer unless it is set, and kill it if it is.
-void ArmTimer();
-void DisarmTimer();
-
 // Ends the search: the walker goes, the STOP button with it, and the status
 // line is cleared. The lines found stay.
 void FinishSearch();
