@@ -19,7 +19,8 @@ namespace engine {
 // lists them, and its subdirectories are searched in that order too. Only
 // subdirectories whose names hold no period are entered; symbolic links to
 // directories are never entered. A directory that cannot be read contributes
-// nothing, silently.
+// nothing, silently. Once a termination signal is caught the walk stops at the
+// next directory, with what it found so far.
 //
 // The paths are kept in one compact store: their bytes and a terminating zero each,
 // in blocks, so memory stays close to the size of the paths themselves. A block is

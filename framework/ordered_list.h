@@ -65,7 +65,7 @@ class OrderedList {
   static int CompareKeys(std::string_view a, std::string_view b);
 
  private:
-  // Items live in blocks with a summary each, both kept in ordered_list.cpp;
+  // Items live in blocks with a summary each, both in ordered_list_block.h;
   // a Fenwick tree over the block sizes turns an index into a block and an
   // offset in O(log blocks).
   struct Block;

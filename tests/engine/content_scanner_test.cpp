@@ -424,7 +424,7 @@ TEST_F(ContentScannerTest, RunningOutOfMemoryEndsTheScanWithTheFileClosed) {
     large += line % 40000 == 0 ? "the needle\n" : "plain line\n";
   const std::string small = Write("small", "one\nneedle two\nthree\nneedle four\n");
   const std::string largeFile = Write("large", large);
-  // A text longer than half a block takes a buffer of its own for each call.
+  // A text longer than half a block takes a buffer of twice its length.
   const std::string longText(kBlock / 2 + 10, 'n');
   const std::string longLine = Write("long line", "first\n" + longText + "\n");
   const struct {

@@ -63,8 +63,8 @@ TEST(StartFolderTest, PathsBelowTheRootAreOpenedFromIt) {
   EXPECT_EQ(Read(root.OpenFile(tree.Path("linked/a.txt"))), "(not opened)");
 }
 
-// Without a folder, or with one that could not be opened, nothing is below
-// it: every path is opened as named, links followed.
+// Without a folder, or with an empty path, nothing is below it: every path is
+// opened as named, links followed. A folder that is missing opens nothing.
 TEST(StartFolderTest, WithoutAnOpenFolderPathsAreOpenedAsNamed) {
   testing_support::TempTree tree;
   tree.Directory("sub");

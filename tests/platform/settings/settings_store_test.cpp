@@ -260,8 +260,7 @@ TEST_F(SettingsStoreTest, StringValueEndsAtItsFirstZeroByte) {
 }
 
 // The table of stored values that both systems are tested with, planted as
-// rows. A string stored without its zero byte read as nothing here, and as the
-// whole value from the registry.
+// rows.
 TEST_F(SettingsStoreTest, ReadTakesTheDataAsAskedWhenItFitsAndIgnoresTheType) {
   {
     SettingsStore store(databasePath_);
