@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <new>
 #include <random>
@@ -35,12 +34,6 @@ using scan_reference::ScanOutcome;
 
 class ContentScannerTest : public ::testing::Test {
  protected:
-  std::string Write(const std::string& name, const std::string& contents) {
-    const std::string path = directory_ + "/" + name;
-    std::ofstream(path, std::ios::binary) << contents;
-    return path;
-  }
-
   // Files lie below `start` when one is given, as a search finds them.
   static ScanOutcome Scan(const std::string& text, const std::string& path, std::int64_t mode,
                           bool ignoreCase = false, const std::string& marker = ";",
@@ -63,8 +56,8 @@ TEST_F(ContentScannerTest, EmptySearchTextMatchesWithoutOpeningTheFile) {
 }
 
 TEST_F(ContentScannerTest, UnopenableOrEmptyOrShortFilesYieldNothing) {
-  const std::string empty = Write("empty", "");
-  const std::string shorter = Write("short", "abc");
+  const std::string empty = folder_.Write("empty", "");
+  const std::string shorter = folder_.Write("short", "abc");
   const struct {
     std::string path;
     std::string text;
@@ -79,7 +72,7 @@ TEST_F(ContentScannerTest, UnopenableOrEmptyOrShortFilesYieldNothing) {
 }
 
 TEST_F(ContentScannerTest, UnreadableFileYieldsNothing) {
-  const std::string path = Write("locked", "needle\n");
+  const std::string path = folder_.Write("locked", "needle\n");
   ASSERT_EQ(chmod(path.c_str(), 0), 0);
   testing_support::RunUnprivileged(directory_, [&] {
     EXPECT_EQ(Scan("needle", path, 0), ScanOutcome{});
@@ -97,7 +90,7 @@ TEST_F(ContentScannerTest, FifoNeitherBlocksNorMatches) {
 }
 
 TEST_F(ContentScannerTest, FileHeldOpenAndLockedElsewhereIsStillRead) {
-  const std::string path = Write("busy", "first\nthe needle\n");
+  const std::string path = folder_.Write("busy", "first\nthe needle\n");
   const int holder = open(path.c_str(), O_RDWR);
   ASSERT_GE(holder, 0);
   ASSERT_EQ(flock(holder, LOCK_EX), 0);
@@ -107,7 +100,7 @@ TEST_F(ContentScannerTest, FileHeldOpenAndLockedElsewhereIsStillRead) {
 }
 
 TEST_F(ContentScannerTest, SymbolicLinkToAFileIsRead) {
-  const std::string target = Write("target", "needle");
+  const std::string target = folder_.Write("target", "needle");
   const std::string link = directory_ + "/link";
   ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
   EXPECT_EQ(Scan("needle", link, 0).result, 1);
@@ -138,12 +131,9 @@ TEST_F(ContentScannerTest, NoFolderBelowTheStartDirectoryIsReadThroughALink) {
   for (const char* folder : {"start", "start/a", "start/b", "decoy"}) {
     tree.Directory(folder);
   }
-  const auto put = [&](const char* name, const std::string& contents) {
-    std::ofstream(tree.Path(name), std::ios::binary) << contents;
-  };
-  put("start/a/f.txt", "real needle\n");
-  put("decoy/f.txt", "decoy needle\n");
-  put("outside.txt", "linked needle\n");
+  tree.File("start/a/f.txt", "real needle\n");
+  tree.File("decoy/f.txt", "decoy needle\n");
+  tree.File("outside.txt", "linked needle\n");
   tree.Link("start/link.txt", "../outside.txt");
   tree.Link("start/b/link.txt", "../../outside.txt");
   tree.Link("named", "start");  // the start directory as the user names it
@@ -198,7 +188,7 @@ TEST_F(ContentScannerTest, CaseFoldingCoversAsciiLettersOnly) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.contents + " / " + c.text);
-    const std::string path = Write("case", c.contents);
+    const std::string path = folder_.Write("case", c.contents);
     EXPECT_EQ(Scan(c.text, path, 0, c.ignoreCase).result, c.expected);
     EXPECT_EQ(Scan(c.text, path, 1, c.ignoreCase).entries.size(),
               static_cast<std::size_t>(c.expected));
@@ -227,7 +217,7 @@ TEST_F(ContentScannerTest, MatchLinesNumberEachLineOnce) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.contents);
-    const std::string path = Write("lines", c.contents);
+    const std::string path = folder_.Write("lines", c.contents);
     EXPECT_EQ(Scan(c.text, path, 1), (ScanOutcome{0, c.expected}));
   }
 }
@@ -255,10 +245,10 @@ TEST_F(ContentScannerTest, ContextLinesShowTheTextOfTheirLine) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.contents + " line " + std::to_string(c.line));
-    const std::string path = Write("context", c.contents);
+    const std::string path = folder_.Write("context", c.contents);
     EXPECT_EQ(Scan(" ", path, -c.line), (ScanOutcome{0, c.expected}));
   }
-  const std::string path = Write("marker", "a\nb");
+  const std::string path = folder_.Write("marker", "a\nb");
   EXPECT_EQ(Scan(" ", path, -2, false, ":").entries, std::vector{Entry(':', 2, "b")});
 }
 
@@ -279,7 +269,7 @@ TEST_F(ContentScannerTest, NamedModesAreTheNumbersUnderneath) {
   for (const auto& c : cases) {
     EXPECT_EQ(c.mode.Value(), c.number);
   }
-  const std::string path = Write("named", "needle\ntwo\n");
+  const std::string path = folder_.Write("named", "needle\ntwo\n");
   for (const std::int64_t line : {std::int64_t{0}, std::int64_t{-1}}) {
     SCOPED_TRACE(line);
     ScanOutcome outcome;
@@ -298,7 +288,7 @@ TEST_F(ContentScannerTest, MatchAcrossTheBlockEdgeIsFoundWithItsLineNumber) {
   contents[kBlock - 50] = '\r';
   contents[kBlock - 49] = '\n';  // one line end of two bytes
   contents.replace(kBlock - 3, 6, "needle");
-  const std::string path = Write("edge", contents);
+  const std::string path = folder_.Write("edge", contents);
   EXPECT_EQ(Scan("needle", path, 0).result, 1);
   // 1000 single line ends and the CR LF come before the match. Its line began
   // before the second block, which starts six bytes (the text) before the edge.
@@ -309,7 +299,7 @@ TEST_F(ContentScannerTest, MatchAcrossTheBlockEdgeIsFoundWithItsLineNumber) {
 TEST_F(ContentScannerTest, LineBeganBeforeTheBlockIsShownFromTheBlockStart) {
   std::string contents = "head\n" + std::string(1'500'000, 'y') + "\ntail";
   contents.replace(1'200'000, 3, "pin");
-  const std::string path = Write("long line", contents);
+  const std::string path = folder_.Write("long line", contents);
   const std::string text = "pin";
   // The second block starts where the first block's last three bytes began.
   const std::size_t secondBlock = kBlock - text.size();
@@ -330,7 +320,7 @@ TEST_F(ContentScannerTest, ContextLineAtTheBlockEdgeReadsOnInTheFile) {
     SCOPED_TRACE(c.lineEndAt);
     std::string contents(c.lineEndAt, 'a');
     contents += c.lineEnd + "second line of text";
-    const std::string path = Write("context edge", contents);
+    const std::string path = folder_.Write("context edge", contents);
     EXPECT_EQ(Scan(" ", path, -2).entries, std::vector{Entry(';', 2, "second line of text")});
   }
 }
@@ -344,7 +334,7 @@ TEST_F(ContentScannerTest, SearchTextLongerThanHalfABlockIsFound) {
   std::string contents(2'600'000, '.');
   contents.replace(1'300'000, text.size(), text);
   contents[10] = '\n';
-  const std::string path = Write("long text", contents);
+  const std::string path = folder_.Write("long text", contents);
   EXPECT_EQ(Scan(text, path, 0).result, 1);
   const ScanOutcome listed = Scan(text, path, 1);
   EXPECT_EQ(listed.entries.size(), 1u);
@@ -358,7 +348,7 @@ TEST_F(ContentScannerTest, FileShortenedWhileListedEndsTheScan) {
   while (contents.size() < 3 * kBlock) {
     contents += "a line with the needle in it\n";
   }
-  const std::string path = Write("shrinking", contents);
+  const std::string path = folder_.Write("shrinking", contents);
   std::vector<std::string> entries;
   const int result =
       engine::ScanFile(engine::StartFolder(), "needle", path, engine::ScanMode::ListMatches(),
@@ -392,7 +382,7 @@ TEST_F(ContentScannerTest, FilesOfMoreThanTwoGigabytesAreReadWhole) {
 // A context line is asked for by its whole number: a small file has no line
 // past 2^32, where a number cut to 32 bits would name its line 1 or 2.
 TEST_F(ContentScannerTest, ContextLinesPastThirtyTwoBitsAreNotTakenForSmallOnes) {
-  const std::string path = Write("three", "one\ntwo\nthree\n");
+  const std::string path = folder_.Write("three", "one\ntwo\nthree\n");
   ASSERT_EQ(Scan(" ", path, -2), (ScanOutcome{0, {Entry(';', 2, "two")}}));
   const std::int64_t kLines[] = {(std::int64_t{1} << 32) + 1, (std::int64_t{1} << 32) + 2,
                                  (std::int64_t{1} << 33) + 3,
@@ -422,11 +412,11 @@ TEST_F(ContentScannerTest, RunningOutOfMemoryEndsTheScanWithTheFileClosed) {
   std::string large;
   for (int line = 1; large.size() < 2 * kBlock + kBlock / 2; ++line)
     large += line % 40000 == 0 ? "the needle\n" : "plain line\n";
-  const std::string small = Write("small", "one\nneedle two\nthree\nneedle four\n");
-  const std::string largeFile = Write("large", large);
+  const std::string small = folder_.Write("small", "one\nneedle two\nthree\nneedle four\n");
+  const std::string largeFile = folder_.Write("large", large);
   // A text longer than half a block takes a buffer of twice its length.
   const std::string longText(kBlock / 2 + 10, 'n');
-  const std::string longLine = Write("long line", "first\n" + longText + "\n");
+  const std::string longLine = folder_.Write("long line", "first\n" + longText + "\n");
   const struct {
     const char* name;
     std::string path;
@@ -444,7 +434,7 @@ TEST_F(ContentScannerTest, RunningOutOfMemoryEndsTheScanWithTheFileClosed) {
   };
   // What opening a file costs, measured on an empty file, where nothing but
   // the open happens: fewer allocations than that may fail the open.
-  const std::string empty = Write("empty", "");
+  const std::string empty = folder_.Write("empty", "");
   std::size_t openCost = 0;
   for (;; ++openCost) {
     ASSERT_LT(openCost, 100u);

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "platform/files/regular_file.h"
@@ -15,11 +14,10 @@ namespace {
 class FileViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    path_ = folder_ / "data";
     contents_.assign(3 * 65536 + 100, 'x');
     for (std::size_t i = 0; i < contents_.size(); i += 4096)
       contents_[i] = static_cast<char>('a' + i / 4096 % 26);
-    std::ofstream(path_, std::ios::binary) << contents_;
+    path_ = folder_.Write("data", contents_);
   }
   testing_support::TempDir folder_;
   std::string path_;

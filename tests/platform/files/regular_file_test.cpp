@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <fstream>
 #include <string>
 
 #include "tests/support/temp_dir.h"
@@ -15,17 +14,11 @@ namespace {
 
 class RegularFileTest : public ::testing::Test {
  protected:
-  std::string Write(const std::string& name, const std::string& contents) {
-    const std::string path = directory_ / name;
-    std::ofstream(path, std::ios::binary) << contents;
-    return path;
-  }
-
   testing_support::TempDir directory_;
 };
 
 TEST_F(RegularFileTest, ReadsBytesAtAnyOffset) {
-  const platform::RegularFile file(Write("data", std::string("ab\0\r\ncd", 7)));
+  const platform::RegularFile file(directory_.Write("data", std::string("ab\0\r\ncd", 7)));
   ASSERT_TRUE(file.IsOpen());
   EXPECT_EQ(file.Size(), 7);
   const struct {
@@ -65,11 +58,11 @@ TEST_F(RegularFileTest, RefusesWhatIsNotARegularFile) {
 }
 
 TEST_F(RegularFileTest, MovingHandsTheOpenFileOver) {
-  platform::RegularFile first(Write("one", "1"));
+  platform::RegularFile first(directory_.Write("one", "1"));
   platform::RegularFile second(std::move(first));
   EXPECT_FALSE(first.IsOpen());  // NOLINT(bugprone-use-after-move): moved-from state is defined
   ASSERT_TRUE(second.IsOpen());
-  platform::RegularFile third(Write("two", "22"));
+  platform::RegularFile third(directory_.Write("two", "22"));
   third = std::move(second);
   ASSERT_TRUE(third.IsOpen());
   EXPECT_EQ(third.Size(), 1);
