@@ -1,5 +1,6 @@
 #include "tests/support/allocation_failure.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 
@@ -30,8 +31,10 @@ void* AllocateAligned(std::size_t size, std::align_val_t alignment) {
     --allowedLeft;
   }
   const auto align = static_cast<std::size_t>(alignment);
-  // aligned_alloc wants a size that is a multiple of the alignment.
-  return std::aligned_alloc(align, (size + align - 1) / align * align);
+  // aligned_alloc wants a size that is a multiple of the alignment, and may
+  // answer a size of 0 with null, which is no refusal.
+  const std::size_t asked = std::max<std::size_t>(size, 1);
+  return std::aligned_alloc(align, (asked + align - 1) / align * align);
 }
 
 void* AllocateOrThrow(std::size_t size) {
