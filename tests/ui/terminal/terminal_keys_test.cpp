@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/ui/terminal/tmux_session.h"
+#include "ui/terminal/keys.h"
 
 namespace {
 
@@ -114,30 +115,47 @@ TEST(TerminalKeys, MouseReportsNeverHoldTheSearchUp) {
 }
 
 // Over ssh Alt+W may arrive as Esc and "w" tens of milliseconds apart; the
-// Esc once ended the results window, and the program with it.
+// Esc once ended the results window, and the program with it. Each write
+// starts a tmux client, so on a busy machine the real gap can outgrow the one
+// asked for: a try whose two writes took longer than the program waits shows
+// nothing and is made again.
 TEST(TerminalKeys, AnAltKeyOverASlowLinkIsNotEscape) {
+  using Clock = std::chrono::steady_clock;
   TempDir tree;
   tree.Write("a.txt", "alpha\nneedle\nbeta\n");
   for (int gapMs : {30, 60}) {
-    TmuxSession session(80, 24);
-    EnterCriteria(session, tree.Path(), "*.txt", "needle");
-    session.Keys({"Enter"});
-    ASSERT_TRUE(session.WaitForText("+ " + tree.Path() + "/a.txt")) << session.LastScreen();
-    session.Keys({"Down", "Enter"});
-    ASSERT_TRUE(session.WaitForText("     . 2 needle")) << session.LastScreen();
-    session.Keys({"Down"});
+    bool tried = false;
+    for (int attempt = 0; attempt < 5 && !tried; ++attempt) {
+      TmuxSession session(80, 24);
+      EnterCriteria(session, tree.Path(), "*.txt", "needle");
+      session.Keys({"Enter"});
+      ASSERT_TRUE(session.WaitForText("+ " + tree.Path() + "/a.txt")) << session.LastScreen();
+      session.Keys({"Down", "Enter"});
+      ASSERT_TRUE(session.WaitForText("     . 2 needle")) << session.LastScreen();
+      session.Keys({"Down"});
 
-    session.Bytes("\033");
-    Gap(gapMs);
-    session.Type("w");
-    EXPECT_TRUE(session.WaitFor([](const std::string& screen) {
-      return Contains(screen, "     ; 1 alpha") && Contains(screen, "     : 3 beta");
-    })) << gapMs
-        << " ms:\n"
-        << session.LastScreen();
+      const Clock::time_point escSent = Clock::now();
+      session.Bytes("\033");
+      Gap(gapMs);
+      session.Type("w");
+      // At most this long passed between the program's reading Esc and "w".
+      const auto apart =
+          std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - escSent);
+      if (apart.count() >= terminal::keys::kSequenceWaitMs - 10)
+        continue;
+      tried = true;
+      EXPECT_TRUE(session.WaitFor([](const std::string& screen) {
+        return Contains(screen, "     ; 1 alpha") && Contains(screen, "     : 3 beta");
+      })) << gapMs
+          << " ms:\n"
+          << session.LastScreen();
 
-    session.Bytes("\033");  // a lone Esc still closes the window
-    EXPECT_EQ(session.WaitForExit(), 0);
+      session.Bytes("\033");  // a lone Esc still closes the window
+      EXPECT_EQ(session.WaitForExit(), 0);
+    }
+    if (!tried)
+      GTEST_SKIP() << "two writes " << gapMs << " ms apart never arrived within "
+                   << terminal::keys::kSequenceWaitMs << " ms on this machine";
   }
 }
 
