@@ -107,6 +107,9 @@ TEST_F(Win32BackendTest, EachDialogIsMadeFromItsTemplate) {
     EXPECT_EQ(ClassOf(dialog), "#32770");
     EXPECT_EQ(TextOf(dialog), dialogTemplate->caption);
     EXPECT_FALSE(::IsWindowVisible(dialog));  // shown only once initialised
+    // The program's icon stands in the title bar and the taskbar.
+    EXPECT_NE(::SendMessageW(dialog, WM_GETICON, ICON_BIG, 0), 0);
+    EXPECT_NE(::SendMessageW(dialog, WM_GETICON, ICON_SMALL, 0), 0);
     DWORD style = static_cast<DWORD>(::GetWindowLongA(dialog, GWL_STYLE));
     EXPECT_EQ(style & (WS_CAPTION | WS_SYSMENU), DWORD(WS_CAPTION | WS_SYSMENU));
     LOGFONTA font = {};

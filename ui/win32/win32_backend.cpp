@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "framework/handler_depth.h"
@@ -123,6 +125,36 @@ class RedrawPause {
   HWND list_;
 };
 
+// The first icon group among the program's resources: its id, or a copy of
+// its name, which is valid only during the enumeration.
+struct FirstIconGroup {
+  std::uintptr_t id = 0;
+  std::wstring name;
+};
+
+BOOL CALLBACK TakeFirstIconGroup(HMODULE, LPCWSTR, LPWSTR name, LONG_PTR context) {
+  auto* first = reinterpret_cast<FirstIconGroup*>(context);
+  if (IS_INTRESOURCE(name))
+    first->id = reinterpret_cast<std::uintptr_t>(name);
+  else
+    first->name = name;
+  return FALSE;  // the first is the one
+}
+
+// The program's own icon at one size, the one Explorer shows; null when the
+// program has none.
+HICON ProgramIcon(int size) {
+  HMODULE module = ::GetModuleHandleW(nullptr);
+  FirstIconGroup first;
+  ::EnumResourceNamesW(module, MAKEINTRESOURCEW(14) /* RT_GROUP_ICON */, TakeFirstIconGroup,
+                       reinterpret_cast<LONG_PTR>(&first));
+  if (first.id == 0 && first.name.empty())
+    return nullptr;
+  LPCWSTR resource = first.id != 0 ? MAKEINTRESOURCEW(first.id) : first.name.c_str();
+  return static_cast<HICON>(
+      ::LoadImageW(module, resource, IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
+}
+
 // Keeps a view of each dialog, the timer window that runs the window timers,
 // and the handler depth that keeps user input and timer callbacks out of each
 // other.
@@ -139,6 +171,8 @@ class Win32Backend : public framework::Backend {
     ::RegisterClassA(&windowClass);
     timerWindow_ = ::CreateWindowExA(0, "MorvelTimerWindow", "", 0, 0, 0, 0, 0, HWND_MESSAGE,
                                      nullptr, windowClass.hInstance, nullptr);
+    bigIcon_ = ProgramIcon(::GetSystemMetrics(SM_CXICON));
+    smallIcon_ = ProgramIcon(::GetSystemMetrics(SM_CXSMICON));
   }
 
   ~Win32Backend() override {
@@ -150,6 +184,10 @@ class Win32Backend : public framework::Backend {
       if (auto unregister = ProcedureOf<Unregister>(ctl3d_, "Ctl3dUnregister"))
         unregister(::GetModuleHandleA(nullptr));
       ::FreeLibrary(ctl3d_);
+    }
+    for (HICON icon : {bigIcon_, smallIcon_}) {
+      if (icon)
+        ::DestroyIcon(icon);
     }
     instance_ = nullptr;
   }
@@ -198,6 +236,11 @@ class Win32Backend : public framework::Backend {
       return;
     }
     window.backendData = view;
+    // The title bar, the taskbar and Alt+Tab show the program's icon.
+    if (bigIcon_)
+      ::SendMessageW(view->dialog, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_));
+    if (smallIcon_)
+      ::SendMessageW(view->dialog, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_));
     // The children come in template order.
     for (HWND child = ::GetWindow(view->dialog, GW_CHILD); child;
          child = ::GetWindow(child, GW_HWNDNEXT))
@@ -625,6 +668,8 @@ class Win32Backend : public framework::Backend {
   LARGE_INTEGER start_{};
   HWND timerWindow_ = nullptr;
   HMODULE ctl3d_ = nullptr;
+  HICON bigIcon_ = nullptr;
+  HICON smallIcon_ = nullptr;
   std::vector<View*> deadViews_;
   framework::HandlerDepth depth_;
   int syncing_ = 0;
