@@ -92,7 +92,8 @@ Expected ExpectedFor(const framework::ControlTemplate& control) {
       return {"LISTBOX", LBS_SORT | LBS_NOTIFY | LBS_USETABSTOPS | LBS_NOINTEGRALHEIGHT,
               LBS_SORT | LBS_NOTIFY | LBS_USETABSTOPS | LBS_NOINTEGRALHEIGHT};
     case ControlKind::Static:
-      return {"STATIC", 0, 0};
+      return {"STATIC", SS_ELLIPSISMASK,
+              (control.styles & framework::kStylePathEllipsis) ? DWORD(SS_PATHELLIPSIS) : 0};
   }
   return {"", 0, 0};
 }

@@ -121,6 +121,8 @@ DWORD ControlStyle(const framework::ControlTemplate& control) {
       break;
     case ControlKind::Static:
       style |= SS_LEFT;
+      if (s & framework::kStylePathEllipsis)
+        style |= SS_PATHELLIPSIS;
       break;
   }
   return style;
